@@ -1,0 +1,54 @@
+#include "toolpath/decimal_separator.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+// Sets LC_ALL for the test and restores the process's state afterwards.
+class UserLocale : public ::testing::Test {
+protected:
+  void TearDown() override {
+    unsetenv("LC_ALL");
+    unsetenv("LC_NUMERIC");
+    SetDecimalSeparator('.');
+  }
+  static void Use(const char *name) {
+    setenv("LC_ALL", name, 1);
+    ReadDecimalSeparator();
+  }
+};
+
+TEST_F(UserLocale, HungarianLocaleGivesComma) {
+  Use("hu_HU.UTF-8");
+  EXPECT_EQ(DecimalSeparator(), ',') << "install the hu_HU.UTF-8 locale (scripts/korvane does)";
+}
+
+TEST_F(UserLocale, EnglishLocaleGivesPoint) {
+  SetDecimalSeparator(',');
+  Use("en_US.UTF-8");
+  EXPECT_EQ(DecimalSeparator(), '.');
+}
+
+TEST_F(UserLocale, UnknownLocaleFallsBackToPoint) {
+  SetDecimalSeparator(',');
+  Use("xx_NOWHERE.UTF-8");
+  EXPECT_EQ(DecimalSeparator(), '.');
+}
+
+TEST_F(UserLocale, NumericCategoryCountsWithoutLcAll) {
+  setenv("LC_NUMERIC", "hu_HU.UTF-8", 1);
+  unsetenv("LC_ALL");
+  ReadDecimalSeparator();
+  EXPECT_EQ(DecimalSeparator(), ',');
+}
+
+TEST_F(UserLocale, ProcessLocaleIsLeftAlone) {
+  Use("hu_HU.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+} // namespace
+} // namespace korvane

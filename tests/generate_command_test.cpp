@@ -1,0 +1,249 @@
+#include "toolpath/generate_command.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/recording_messages.h"
+#include "tests/recording_sink.h"
+#include "tests/scratch_directory.h"
+#include "toolpath/decimal_separator.h"
+#include "toolpath/floating_point_error.h"
+#include "toolpath/program_file.h"
+
+namespace korvane {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingMessages;
+using testing::RecordingSink;
+using testing::ScratchDirectory;
+using testing::WriteFile;
+
+// Views that record what the command asks of them; Prepare fails as the real
+// views do when the scale has no divisor.
+class RecordingViews : public ViewSink {
+public:
+  void Clear() override { Calls.push_back("clear"); }
+  void Prepare(double radius, double maxDeviation, double zFactor) override {
+    Calls.push_back("prepare");
+    Divide(110, static_cast<long double>(radius) + maxDeviation);
+    Z = zFactor;
+  }
+  void BeginPass(Plane plane, bool enabled) override { Path.BeginPass(plane, enabled); }
+  void AddPoint(const PathPoint &point) override { Path.AddPoint(point); }
+  void EndPass(Plane plane, bool enabled) override { Path.EndPass(plane, enabled); }
+
+  std::vector<std::string> Calls;
+  RecordingSink Path;
+  double Z = 0;
+};
+
+std::uint32_t FixedSeed() { return 123456; }
+std::uint32_t OtherSeed() { return 654321; }
+
+GenerationParameters Defaults() { return {"30", "2", "2", "1", "0,5", {true, true, true}}; }
+
+constexpr const char *Previous = "previous run\r\n";
+
+class GenerateTest : public ::testing::Test {
+protected:
+  void SetUp() override { SetDecimalSeparator(','); }
+
+  void Press(const GenerationParameters &parameters, std::uint32_t (*clock)() = FixedSeed) {
+    Generate(parameters, &Views, Messages, clock);
+  }
+
+  // The error text of a press, or "" when it completes.
+  std::string ErrorOf(const GenerationParameters &parameters) {
+    try {
+      Press(parameters);
+    } catch (const std::exception &error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  static std::string File() { return ReadFile(ProgramFile::FileName); }
+
+  ScratchDirectory Scratch;
+  RecordingViews Views;
+  RecordingMessages Messages;
+};
+
+TEST_F(GenerateTest, WritesACompleteFileAndDrawsEveryPoint) {
+  Press(Defaults());
+  const std::string file = File();
+  EXPECT_EQ(file.rfind("(R\xE1"
+                       "diusz:30)\r\n",
+                       0),
+            0u);
+  EXPECT_EQ(file.substr(file.size() - 5), "M30\r\n");
+  const auto lines = std::count(file.begin(), file.end(), '\n');
+  EXPECT_EQ(static_cast<std::size_t>(lines), 6 + 3 * 2 + Views.Path.Points.size() + 1);
+  EXPECT_GT(Views.Path.Points.size(), 3 * 180u);
+  const std::vector<std::string> calls{"clear", "prepare"};
+  EXPECT_EQ(Views.Calls, calls);
+  EXPECT_EQ(Views.Z, 0.5);
+  EXPECT_TRUE(Messages.Information.empty());
+}
+
+TEST_F(GenerateTest, RunsWithoutViews) {
+  Generate(Defaults(), nullptr, Messages, FixedSeed);
+  EXPECT_EQ(File().substr(File().size() - 5), "M30\r\n");
+}
+
+TEST_F(GenerateTest, MissingDataTouchesNothing) {
+  const std::vector<GenerationParameters> incomplete = [] {
+    std::vector<GenerationParameters> rows(6, Defaults());
+    rows[0].RadiusText.clear();
+    rows[1].MaxDeviationText.clear();
+    rows[2].MaxAngleStepText.clear();
+    rows[3].RevolutionsText.clear();
+    rows[4].ZFactorText.clear();
+    rows[5].PlaneEnabled = {false, false, false};
+    return rows;
+  }();
+  WriteFile(ProgramFile::FileName, Previous);
+  for (const GenerationParameters &parameters : incomplete) {
+    Messages.Information.clear();
+    Press(parameters);
+    ASSERT_EQ(Messages.Information.size(), 1u);
+    EXPECT_EQ(Messages.Information[0], "Hi\xC3\xA1nyz\xC3\xB3 adatok!");
+  }
+  EXPECT_TRUE(Views.Calls.empty());
+  EXPECT_EQ(File(), Previous);
+}
+
+TEST_F(GenerateTest, SinglePlaneRunsThatPlaneOnly) {
+  GenerationParameters parameters = Defaults();
+  parameters.PlaneEnabled = {false, true, false};
+  Press(parameters);
+  for (const PathPoint &point : Views.Path.Points)
+    EXPECT_EQ(point.Plane, PlaneYZ);
+  const std::string file = File();
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'),
+            static_cast<long>(9 + Views.Path.Points.size()));
+}
+
+TEST_F(GenerateTest, ParseAndPrepareFailuresLeaveTheFileUntouched) {
+  const auto with = [](int field, const char *text) {
+    GenerationParameters parameters = Defaults();
+    std::string *texts[] = {&parameters.RadiusText, &parameters.MaxDeviationText,
+                            &parameters.MaxAngleStepText, &parameters.RevolutionsText,
+                            &parameters.ZFactorText};
+    *texts[field] = text;
+    return parameters;
+  };
+  GenerationParameters bothWrong = with(4, "x");
+  bothWrong.MaxAngleStepText = "1.5";
+  GenerationParameters cancelling = with(0, "-2");
+  const struct {
+    GenerationParameters Parameters;
+    std::string Error;
+    std::vector<std::string> ViewCalls;
+  } rows[] = {
+      {with(0, "   "), "'   ' is not a valid floating point value", {"clear"}},
+      {with(4, "0.5"), "'0.5' is not a valid floating point value", {"clear"}},
+      {bothWrong, "'1.5' is not a valid floating point value", {"clear"}},
+      {with(3, "1E400"), "Floating point overflow", {"clear"}},
+      {cancelling, "Floating point division by zero", {"clear", "prepare"}},
+      {with(2, "0"),
+       "A Max.sz\xC3\xB6g n\xC3\xB6vekm\xC3\xA9ny \xC3\xA9rt\xC3\xA9ke 0,0002 \xC3\xA9s "
+       "214748,3647 k\xC3\xB6z\xC3\xB6tt legyen.",
+       {"clear", "prepare"}},
+      {with(2, "1E300"), "Invalid floating point operation", {"clear", "prepare"}},
+  };
+  WriteFile(ProgramFile::FileName, Previous);
+  for (const auto &row : rows) {
+    Views.Calls.clear();
+    EXPECT_EQ(ErrorOf(row.Parameters), row.Error);
+    EXPECT_EQ(Views.Calls, row.ViewCalls) << row.Error;
+    EXPECT_EQ(File(), Previous) << row.Error;
+  }
+}
+
+TEST_F(GenerateTest, PointSeparatorRefusesTheDefaultZFactor) {
+  SetDecimalSeparator('.');
+  EXPECT_EQ(ErrorOf(Defaults()), "'0,5' is not a valid floating point value");
+  GenerationParameters parameters = Defaults();
+  parameters.ZFactorText = "0.5";
+  EXPECT_EQ(ErrorOf(parameters), "");
+  EXPECT_NE(File().find("(Z szorz\xF3:0.5)\r\n"), std::string::npos);
+}
+
+TEST_F(GenerateTest, SameClockSameFileAnotherClockAnotherFile) {
+  Press(Defaults());
+  const std::string first = File();
+  Press(Defaults());
+  EXPECT_EQ(File(), first);
+  Press(Defaults(), OtherSeed);
+  EXPECT_NE(File(), first);
+}
+
+TEST_F(GenerateTest, ShorterRunOverwritesTheWholeFile) {
+  Press(Defaults());
+  GenerationParameters parameters = Defaults();
+  parameters.RevolutionsText = "0";
+  Press(parameters);
+  const std::string file = File();
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 13);
+}
+
+class GenerateFileErrorTest : public GenerateTest {
+protected:
+  std::string RunError() { return ErrorOf(Defaults()); }
+};
+
+TEST_F(GenerateFileErrorTest, ReadOnlyFileIsAccessDeniedAndKept) {
+  WriteFile(ProgramFile::FileName, Previous);
+  std::filesystem::permissions(ProgramFile::FileName, std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+  EXPECT_EQ(RunError(), "File access denied");
+  EXPECT_EQ(File(), Previous);
+}
+
+TEST_F(GenerateFileErrorTest, DirectoryInTheWayIsAccessDenied) {
+  std::filesystem::create_directory(ProgramFile::FileName);
+  EXPECT_EQ(RunError(), "File access denied");
+}
+
+TEST_F(GenerateFileErrorTest, FullDiskIsError112) {
+  std::filesystem::create_symlink("/dev/full", ProgramFile::FileName);
+  EXPECT_EQ(RunError(), "I/O error 112");
+}
+
+TEST_F(GenerateFileErrorTest, FileLockedByAnotherProgramIsError32AndKept) {
+  WriteFile(ProgramFile::FileName, Previous);
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int descriptor = open(ProgramFile::FileName, O_WRONLY);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char state = fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &state, 1);
+    char ignored;
+    (void)!read(release[0], &ignored, 1);
+    _exit(0);
+  }
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  ASSERT_EQ(state, 'y');
+  EXPECT_EQ(RunError(), "I/O error 32");
+  EXPECT_EQ(File(), Previous);
+  (void)!write(release[1], "x", 1);
+  waitpid(child, nullptr, 0);
+  for (const int descriptor : {ready[0], ready[1], release[0], release[1]})
+    close(descriptor);
+}
+
+} // namespace
+} // namespace korvane

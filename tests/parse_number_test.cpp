@@ -1,0 +1,111 @@
+#include "toolpath/parse_number.h"
+
+#include <cfloat>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+#include "toolpath/floating_point_error.h"
+#include "toolpath/number_text.h"
+
+namespace korvane {
+namespace {
+
+struct ParseCase {
+  const char *Text;
+  double Value;
+};
+
+const ParseCase Accepted[] = {
+    {"30", 30},
+    {"0,5", 0.5},
+    {",5", 0.5},
+    {"+0,5", 0.5},
+    {"-2,25", -2.25},
+    {"1,5E2", 150},
+    {"1,5e+2", 150},
+    {"5,", 5},
+    {"1E", 1},
+    {"1E+", 1},
+    {",", 0},
+    {"  30  ", 30},
+    {"0,1", 0.1},
+    {"2,0005", 2.0005},
+    {"1E-3", 0.001},
+    {"1E0000000005", 100000},
+    {"00012,50000", 12.5},
+    {"123456789012345678901234567890", 123456789012345678901234567890.0},
+    {"1E-400", 0},
+    {"1,7976931348623157E308", DBL_MAX},
+    {"4,9406564584124654E-324", DBL_TRUE_MIN},
+    {"0,1234567890123456789012345678901234567890", 0.12345678901234568},
+};
+
+TEST(ParseNumber, AcceptsTheGrammar) {
+  for (const ParseCase &row : Accepted)
+    EXPECT_EQ(ParseNumber(row.Text, ','), row.Value) << row.Text;
+}
+
+TEST(ParseNumber, NegativeZeroKeepsItsSign) {
+  EXPECT_TRUE(std::signbit(ParseNumber("-0", ',')));
+  EXPECT_TRUE(std::signbit(ParseNumber("-,", ',')));
+}
+
+TEST(ParseNumber, UsesOnlyTheGivenSeparator) {
+  EXPECT_EQ(ParseNumber("1.5", '.'), 1.5);
+  EXPECT_THROW(ParseNumber("1,5", '.'), ConversionError);
+  EXPECT_THROW(ParseNumber("1.5", ','), ConversionError);
+}
+
+TEST(ParseNumber, RefusesTextsOutsideTheGrammar) {
+  const char *refused[] = {"1.5",   "1 000", "-",    "+",    "E5",     "0x10",    "INF",  "NAN",
+                           "",      "   ",   "\t30", "30\t", "- 5",    "1E5000",  "1,5,", ",,",
+                           "1E5E5", "1EE",   "e",    "5 ,",  "1E4999", "\xC3\xA9"};
+  for (const char *text : refused)
+    EXPECT_THROW(ParseNumber(text, ','), ConversionError) << text;
+}
+
+TEST(ParseNumber, ConversionErrorQuotesTheWholeText) {
+  try {
+    ParseNumber("  0x10 ", ',');
+    FAIL() << "no error";
+  } catch (const ConversionError &error) {
+    EXPECT_STREQ(error.what(), "'  0x10 ' is not a valid floating point value");
+  }
+}
+
+TEST(ParseNumber, ValueBeyondDoubleRangeIsOverflow) {
+  for (const char *text : {"1E400", "-1E400", "1E499", "1,8E308"}) {
+    try {
+      ParseNumber(text, ',');
+      ADD_FAILURE() << text << ": no error";
+    } catch (const FloatingPointError &error) {
+      EXPECT_STREQ(error.what(), "Floating point overflow") << text;
+    }
+  }
+}
+
+TEST(ParseNumber, ValueBeyondExtendedRangeIsConversionError) {
+  EXPECT_THROW(ParseNumber("1E4933", ','), ConversionError);
+  EXPECT_THROW(ParseNumber(std::string(5000, '9'), ','), ConversionError);
+}
+
+// Every double written in the general form reads back as a double within the
+// form's 15 significant digits.
+TEST(ParseNumber, ReadsBackTheGeneralForm) {
+  std::mt19937_64 engine(7);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> power(-300, 300);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = mantissa(engine) * std::pow(10.0, power(engine));
+    char text[NumberTextCapacity];
+    const std::string written(text, AppendGeneral(text, value, ','));
+    const double read = ParseNumber(written, ',');
+    EXPECT_NEAR(read, value, std::fabs(value) * 1e-14) << written;
+    char again[NumberTextCapacity];
+    EXPECT_EQ(std::string(again, AppendGeneral(again, read, ',')), written);
+  }
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "toolpath/extended.h"
+
+namespace korvane {
+
+// A positive value rounded to 18 significant decimal digits:
+// value ~ 0.d1 d2 ... d18 x 10^Exponent, with Digits = d1 d2 ... d18 in
+// [10^17, 10^18).
+struct DecimalDigits {
+  std::uint64_t Digits;
+  int Exponent;
+};
+
+inline constexpr std::uint64_t PowerOfTen(int exponent) {
+  std::uint64_t power = 1;
+  for (int i = 0; i < exponent; ++i)
+    power *= 10;
+  return power;
+}
+
+// Expands a finite, positive value, exactly as stored, to 18 significant
+// digits, the 18th rounded to nearest with ties to even. Exact 128-bit
+// integer arithmetic for magnitudes from about 1e-9 to 1e18; beyond that the
+// C library's exact conversion.
+DecimalDigits ExpandTo18Digits(Extended magnitude);
+
+} // namespace korvane

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace korvane {
+
+// The one decimal separator of the user's regional settings, used for every
+// number Korvane reads or writes. It is read from the user's locale
+// (LC_ALL, LC_NUMERIC, LANG) on first use; the process's own C locale is
+// never changed.
+char DecimalSeparator();
+
+// Reads the separator again from the user's current locale settings: the
+// locale's one-byte decimal point, or '.' when the locale is unknown or its
+// decimal point is not a single byte.
+void ReadDecimalSeparator();
+
+// Sets the separator directly (tests, and hosts with settings of their own).
+void SetDecimalSeparator(char separator);
+
+} // namespace korvane

@@ -1,0 +1,56 @@
+#include "toolpath/generate_command.h"
+
+#include <vector>
+
+#include "toolpath/parse_number.h"
+#include "toolpath/program_file.h"
+
+namespace korvane {
+namespace {
+
+bool SomeTextEmpty(const GenerationParameters &parameters) {
+  return parameters.RadiusText.empty() || parameters.MaxDeviationText.empty() ||
+         parameters.MaxAngleStepText.empty() || parameters.RevolutionsText.empty() ||
+         parameters.ZFactorText.empty();
+}
+
+bool NoPlaneEnabled(const GenerationParameters &parameters) {
+  const PlaneFlags &enabled = parameters.PlaneEnabled;
+  return !enabled[PlaneXY] && !enabled[PlaneYZ] && !enabled[PlaneXZ];
+}
+
+ToolpathNumbers ParseNumbers(const GenerationParameters &parameters) {
+  ToolpathNumbers numbers{};
+  numbers.Radius = ParseNumber(parameters.RadiusText);
+  numbers.MaxDeviation = ParseNumber(parameters.MaxDeviationText);
+  numbers.MaxAngleStep = ParseNumber(parameters.MaxAngleStepText);
+  numbers.Revolutions = ParseNumber(parameters.RevolutionsText);
+  numbers.ZFactor = ParseNumber(parameters.ZFactorText);
+  return numbers;
+}
+
+} // namespace
+
+void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
+              SeedClock clock) {
+  if (SomeTextEmpty(parameters) || NoPlaneEnabled(parameters)) {
+    messages.ShowInformation(MissingDataText);
+    return;
+  }
+  if (views != nullptr)
+    views->Clear();
+  const ToolpathNumbers numbers = ParseNumbers(parameters);
+  if (views != nullptr)
+    views->Prepare(numbers.Radius, numbers.MaxDeviation, numbers.ZFactor);
+  const StepBounds bounds = CheckStepBounds(numbers, parameters.PlaneEnabled);
+  PortableRandom random(clock());
+  ProgramFile file;
+  file.Open(numbers);
+  std::vector<PathSink *> sinks{&file};
+  if (views != nullptr)
+    sinks.push_back(views);
+  Run(numbers, bounds, parameters.PlaneEnabled, sinks, random);
+  file.Finish();
+}
+
+} // namespace korvane

@@ -1,0 +1,55 @@
+#pragma once
+
+// How a press of "G kód készítés" flows through Korvane: the window keeps a
+// GenerationParameters record in step with its fields and boxes and hands it,
+// with its four plane views, to Generate. Generate checks that no text is
+// empty and some plane is ticked (else "Hiányzó adatok!"), clears the views,
+// parses the five numbers with the regional decimal separator, lets the views
+// compute their scales, refuses step bounds that could never end a pass, seeds
+// the random source from the clock, opens "quelm.tap" (header), runs the
+// toolpath generator with the program file first and the views second as
+// receivers of every pass and point, and finishes the file with "M30". Any
+// failure is an exception carrying the user-visible text; it ends the run
+// where it stands and the window shows it in its error box.
+
+#include <cstdint>
+#include <string>
+
+#include "toolpath/toolpath_generator.h"
+#include "toolpath/user_messages.h"
+
+namespace korvane {
+
+// The five parameter texts exactly as the fields show them, and the plane
+// flags.
+struct GenerationParameters {
+  std::string RadiusText;
+  std::string MaxDeviationText;
+  std::string MaxAngleStepText;
+  std::string RevolutionsText;
+  std::string ZFactorText;
+  PlaneFlags PlaneEnabled{};
+};
+
+// What the command asks of the plane views besides the path events.
+class ViewSink : public PathSink {
+public:
+  // Empties all four views.
+  virtual void Clear() = 0;
+  // Sets up the scales of the run; fails with the floating-point division by
+  // zero error when Radius + MaxDeviation is 0.
+  virtual void Prepare(double radius, double maxDeviation, double zFactor) = 0;
+};
+
+// The missing-data message.
+inline constexpr const char *MissingDataText = "Hi\xC3\xA1nyz\xC3\xB3 adatok!";
+
+using SeedClock = std::uint32_t (*)();
+
+// Runs one generation into "quelm.tap" in the current directory, drawing into
+// views when they are given. Throws on every failure but the missing-data
+// check, which goes to messages.
+void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
+              SeedClock clock = MillisecondsSinceMidnightUtc);
+
+} // namespace korvane

@@ -1,0 +1,65 @@
+#include "toolpath/program_file.h"
+
+#include "toolpath/decimal_separator.h"
+#include "toolpath/number_text.h"
+
+namespace korvane {
+
+void ProgramFile::Open(const ToolpathNumbers &numbers) {
+  Separator = DecimalSeparator();
+  File.emplace(FileName);
+  WriteHeaderLine("(R\xE1"
+                  "diusz:",
+                  numbers.Radius);
+  WriteHeaderLine("(Max. kit\xE9r\xE9s:", numbers.MaxDeviation);
+  WriteHeaderLine("(Max. sz\xF6g n\xF6vekm\xE9ny:", numbers.MaxAngleStep);
+  WriteHeaderLine("(K\xF6r\xFClj\xE1r\xE1sok sz\xE1ma:", numbers.Revolutions);
+  WriteHeaderLine("(Z szorz\xF3:", numbers.ZFactor);
+  WriteLine("G90 G0 X0 Y0 Z0\r\n");
+}
+
+void ProgramFile::BeginPass(Plane, bool enabled) {
+  if (enabled)
+    WriteLine("G1 F800\r\n");
+}
+
+void ProgramFile::AddPoint(const PathPoint &point) {
+  char line[3 * NumberTextCapacity + 12];
+  char *end = line;
+  *end++ = 'X';
+  end = AppendFixed(end, point.X, Separator);
+  *end++ = ' ';
+  *end++ = 'Y';
+  end = AppendFixed(end, point.Y, Separator);
+  *end++ = ' ';
+  *end++ = 'Z';
+  end = AppendFixed(end, point.Z, Separator);
+  *end++ = '\r';
+  *end++ = '\n';
+  File->Write(line, static_cast<std::size_t>(end - line));
+}
+
+void ProgramFile::EndPass(Plane, bool enabled) {
+  if (enabled)
+    WriteLine("G0 X0 Y0 Z0\r\n");
+}
+
+void ProgramFile::Finish() {
+  WriteLine("M30\r\n");
+  File->Close();
+  File.reset();
+}
+
+void ProgramFile::WriteLine(std::string_view line) { File->Write(line.data(), line.size()); }
+
+void ProgramFile::WriteHeaderLine(std::string_view caption, double value) {
+  char line[NumberTextCapacity + 40];
+  std::size_t length = caption.copy(line, caption.size());
+  char *end = AppendGeneral(line + length, value, Separator);
+  *end++ = ')';
+  *end++ = '\r';
+  *end++ = '\n';
+  File->Write(line, static_cast<std::size_t>(end - line));
+}
+
+} // namespace korvane

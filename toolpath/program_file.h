@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "toolpath/text_file.h"
+#include "toolpath/toolpath_generator.h"
+
+namespace korvane {
+
+// Writes the G-code program "quelm.tap" in the current directory: five
+// comment lines with the parsed parameters (general form), "G90 G0 X0 Y0 Z0",
+// then for every enabled pass "G1 F800", one "X.. Y.. Z.." line per point
+// (fixed form) and "G0 X0 Y0 Z0", and finally "M30". Lines end with CR LF;
+// the accented letters of the header are single Windows-1250 bytes.
+class ProgramFile : public PathSink {
+public:
+  static constexpr const char *FileName = "quelm.tap";
+
+  // Creates (or replaces) the file and writes the six header lines.
+  void Open(const ToolpathNumbers &numbers);
+  void BeginPass(Plane plane, bool enabled) override;
+  void AddPoint(const PathPoint &point) override;
+  void EndPass(Plane plane, bool enabled) override;
+  // Writes "M30" and closes the file.
+  void Finish();
+
+private:
+  void WriteLine(std::string_view line);
+  void WriteHeaderLine(std::string_view caption, double value);
+
+  std::optional<TextFile> File;
+  char Separator = '.';
+};
+
+} // namespace korvane

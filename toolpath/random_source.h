@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+// A source of uniformly distributed random integers.
+class RandomSource {
+public:
+  virtual ~RandomSource() = default;
+  // Returns an integer in 0 ... bound-1, or 0 when bound is 0; every call
+  // advances the source, also for bound 0.
+  virtual std::uint32_t RandomBelow(std::uint32_t bound) = 0;
+};
+
+// xoshiro256** (Blackman and Vigna), its state filled from the seed by
+// splitmix64; bounded draws by Lemire's multiply-and-reject method, so they
+// are unbiased. The same seed gives the same sequence on every compiler and
+// library.
+class PortableRandom : public RandomSource {
+public:
+  explicit PortableRandom(std::uint64_t seed);
+  std::uint32_t RandomBelow(std::uint32_t bound) override;
+
+private:
+  std::uint64_t Next();
+  std::uint64_t State[4];
+};
+
+// The number of milliseconds since midnight, in Coordinated Universal Time.
+std::uint32_t MillisecondsSinceMidnightUtc();
+
+} // namespace korvane

@@ -1,0 +1,129 @@
+#include "toolpath/toolpath_generator.h"
+
+#include <cmath>
+#include <string>
+
+#include "toolpath/floating_point_error.h"
+#include "toolpath/number_text.h"
+
+namespace korvane {
+namespace {
+
+constexpr Extended TenThousandths = 10000;
+constexpr std::int64_t LargestBound = 2147483647;
+constexpr std::int64_t SmallestAngleBound = 2;
+
+bool MakesPoints(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
+  const bool anyEnabled = enabled[PlaneXY] || enabled[PlaneYZ] || enabled[PlaneXZ];
+  return anyEnabled && static_cast<Extended>(numbers.Revolutions) * 360 > 0;
+}
+
+std::string RangeText(const char *field, std::int64_t lowest) {
+  return std::string("A ") + field + " értéke " +
+         FormatGeneral(static_cast<Extended>(lowest) / TenThousandths) + " és " +
+         FormatGeneral(static_cast<Extended>(LargestBound) / TenThousandths) + " között legyen.";
+}
+
+std::uint32_t CheckedBound(double value, const char *field, std::int64_t lowest) {
+  const std::int64_t bound = RoundHalfEven(static_cast<Extended>(value) * TenThousandths);
+  if (bound < lowest || bound > LargestBound)
+    throw ParameterError(RangeText(field, lowest));
+  return static_cast<std::uint32_t>(bound);
+}
+
+double RandomFraction(RandomSource &random, std::uint32_t bound, Extended divisor) {
+  return StoreDouble(static_cast<Extended>(random.RandomBelow(bound)) / divisor);
+}
+
+// The machine coordinates by pass: ZFactor scales exactly the coordinate
+// written as Z.
+PathPoint MakePoint(Plane plane, double circleX, double circleY, double axialOffset,
+                    double zFactor) {
+  const Extended factor = zFactor;
+  switch (plane) {
+  case PlaneXY:
+    return {plane, circleX, circleY, axialOffset, circleX, circleY, factor * axialOffset};
+  case PlaneYZ:
+    return {plane, circleX, circleY, axialOffset, axialOffset, circleY, factor * circleX};
+  case PlaneXZ:
+    break;
+  }
+  return {plane, circleX, circleY, axialOffset, circleX, axialOffset, factor * circleY};
+}
+
+class PassRunner {
+public:
+  PassRunner(const ToolpathNumbers &numbers, const StepBounds &bounds,
+             std::span<PathSink *const> sinks, RandomSource &random)
+      : Numbers(numbers), Bounds(bounds), Sinks(sinks), Random(random),
+        EndAngle(static_cast<Extended>(numbers.Revolutions) * 360) {}
+
+  void RunPass(Plane plane, bool enabled) {
+    double angle = 0;
+    for (PathSink *sink : Sinks)
+      sink->BeginPass(plane, enabled);
+    while (EndAngle > angle && enabled) {
+      const PathPoint point = NextPoint(plane, angle);
+      for (PathSink *sink : Sinks)
+        sink->AddPoint(point);
+    }
+    for (PathSink *sink : Sinks)
+      sink->EndPass(plane, enabled);
+  }
+
+private:
+  PathPoint NextPoint(Plane plane, double &angle) {
+    const double direction = RandomFraction(Random, 36000, 100);
+    angle = StoreDouble(angle + static_cast<Extended>(Random.RandomBelow(Bounds.AngleStep())) /
+                                    TenThousandths);
+    const double deviation = RandomFraction(Random, Bounds.Deviation(), TenThousandths);
+    const Extended directionRadians = DegToRad(direction);
+    const double radialOffset = StoreDouble(std::cos(directionRadians) * deviation);
+    const double pathRadius = StoreDouble(static_cast<Extended>(Numbers.Radius) + radialOffset);
+    const double axialOffset = StoreDouble(std::sin(directionRadians) * deviation);
+    const Extended angleRadians = DegToRad(angle);
+    const double circleX = StoreDouble(std::cos(angleRadians) * pathRadius);
+    const double circleY = StoreDouble(std::sin(angleRadians) * pathRadius);
+    return MakePoint(plane, circleX, circleY, axialOffset, Numbers.ZFactor);
+  }
+
+  const ToolpathNumbers &Numbers;
+  const StepBounds &Bounds;
+  std::span<PathSink *const> Sinks;
+  RandomSource &Random;
+  const Extended EndAngle;
+};
+
+} // namespace
+
+const char *PlaneLabel(Plane plane) {
+  switch (plane) {
+  case PlaneXY:
+    return "X-Y";
+  case PlaneYZ:
+    return "Y-Z";
+  case PlaneXZ:
+    break;
+  }
+  return "X-Z";
+}
+
+double DegToRad(double degrees) { return StoreDouble(static_cast<Extended>(degrees) * Pi / 180); }
+
+StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
+  if (!MakesPoints(numbers, enabled))
+    return {0, 0};
+  const std::uint32_t angle =
+      CheckedBound(numbers.MaxAngleStep, "Max.szög növekmény", SmallestAngleBound);
+  const std::uint32_t deviation = CheckedBound(numbers.MaxDeviation, "Max. kitérés", 0);
+  return {angle, deviation};
+}
+
+void Run(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
+         std::span<PathSink *const> sinks, RandomSource &random) {
+  PassRunner runner(numbers, bounds, sinks, random);
+  for (Plane plane : Planes)
+    runner.RunPass(plane, enabled[plane]);
+}
+
+} // namespace korvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// The two ways Korvane speaks to the user: the information dialog (its one
+// message of its own) and the application's standard error box. The window
+// shows them; tests record them.
+class UserMessages {
+public:
+  virtual ~UserMessages() = default;
+  virtual void ShowInformation(const std::string &text) = 0;
+  virtual void ShowError(const std::string &text) = 0;
+};
+
+// An error's text as the error box shows it: a full stop is appended unless
+// the last character is a full stop or a character of lower code.
+std::string ErrorBoxText(std::string_view error);
+
+// The application's title: the executable's file name without its directory
+// and without everything from its first ".", every character after the first
+// in lower case.
+std::string ApplicationTitle(std::string_view executablePath);
+
+} // namespace korvane
