@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+namespace korvane::testing {
+
+// Where a view writes its label.
+inline const QRect LabelCorner(0, 0, 48, 26);
+
+inline int CountColour(const QImage& picture, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      count += picture.pixelColor(x, y) == colour;
+  return count;
+}
+
+inline int NonWhiteIn(const QImage& picture, QRect region) {
+  int count = 0;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x)
+      count += picture.pixelColor(x, y) != Qt::white;
+  return count;
+}
+
+// Whether the picture shows its label and nothing else.
+inline bool OnlyLabel(const QImage& picture) {
+  const int label = NonWhiteIn(picture, LabelCorner);
+  return label > 0 && NonWhiteIn(picture, picture.rect()) == label;
+}
+
+inline QRect ColourBounds(const QImage& picture, QColor colour) {
+  QRect bounds;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (picture.pixelColor(x, y) == colour)
+        bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+} // namespace korvane::testing

@@ -1,0 +1,182 @@
+#include "window/plane_views.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/picture_probe.h"
+#include "tests/recording_messages.h"
+#include "tests/scratch_directory.h"
+#include "tests/scripted_random.h"
+#include "toolpath/decimal_separator.h"
+#include "toolpath/floating_point_error.h"
+
+namespace korvane {
+namespace {
+
+using testing::ColourBounds;
+using testing::CountColour;
+using testing::OnlyLabel;
+using testing::ScriptedRandom;
+
+const QColor Blue(0, 0, 200);
+const QColor Red(200, 0, 0);
+const QColor Green(0, 200, 0);
+
+class PlaneViewsTest : public ::testing::Test {
+protected:
+  void Draw(const ToolpathNumbers& numbers, const PlaneFlags& enabled, RandomSource& random) {
+    Views.Clear();
+    Views.Prepare(numbers.Radius, numbers.MaxDeviation, numbers.ZFactor);
+    PathSink* sinks[] = {&Views};
+    korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+  }
+  void DrawSeeded(const ToolpathNumbers& numbers, const PlaneFlags& enabled) {
+    PortableRandom random(31);
+    Draw(numbers, enabled, random);
+  }
+  const QImage& Image(int number) const { return *Views.Picture(number - 1); }
+
+  std::array<QColor, PlaneCount> Colours{Blue, Red, Green};
+  PlaneViews Views{Colours};
+};
+
+TEST_F(PlaneViewsTest, WorkedExampleLandsAt216And116) {
+  ScriptedRandom random({9000, 15000, 12000});
+  Draw({30, 2, 2, 0.004, 0.5}, {true, false, false}, random);
+  for (const int image : {1, 2}) {
+    EXPECT_EQ(Image(image).pixelColor(216, 116), Blue) << image;
+    EXPECT_EQ(Image(image).pixelColor(113, 113), Blue) << image;
+    EXPECT_EQ(Image(image).pixelColor(217, 116), Qt::white) << image;
+    EXPECT_EQ(ColourBounds(Image(image), Blue), QRect(QPoint(113, 113), QPoint(216, 116)));
+  }
+}
+
+TEST_F(PlaneViewsTest, SinglePassLeavesOtherViewsWithTheirLabelsOnly) {
+  for (const double zFactor : {0.5, 1.0}) {
+    DrawSeeded({30, 2, 2, 1, zFactor}, {true, false, false});
+    EXPECT_TRUE(OnlyLabel(Image(3)));
+    EXPECT_TRUE(OnlyLabel(Image(4)));
+    EXPECT_GT(CountColour(Image(1), Blue), 500);
+    EXPECT_EQ(Image(1), Image(2)) << zFactor;
+  }
+}
+
+TEST_F(PlaneViewsTest, EveryViewGetsItsLabel) {
+  DrawSeeded({30, 2, 2, 0, 1}, {true, true, true});
+  for (const int image : {1, 2, 3, 4})
+    EXPECT_TRUE(OnlyLabel(Image(image))) << image;
+  EXPECT_NE(Image(3), Image(4));
+}
+
+TEST_F(PlaneViewsTest, ZFactorShapesTheSinglePlaneViews) {
+  struct Shape {
+    double ZFactor;
+    int Image;
+    QColor Colour;
+    QSize Extent;
+  };
+  // Radius 30 without deviation: an exact circle of 110 pixels' radius,
+  // squeezed by the Z factor on one axis.
+  const Shape shapes[] = {
+      {2, 3, Red, {111, 221}}, {2, 4, Green, {111, 221}}, {2, 2, Blue, {221, 111}},
+      {0.5, 3, Red, {221, 111}}, {0.5, 4, Green, {221, 111}}, {0.5, 2, Blue, {221, 221}},
+  };
+  for (const Shape& shape : shapes) {
+    DrawSeeded({30, 0, 2, 1, shape.ZFactor}, {true, true, true});
+    const QSize extent = ColourBounds(Image(shape.Image), shape.Colour).size();
+    EXPECT_NEAR(extent.width(), shape.Extent.width(), 2) << shape.ZFactor << " " << shape.Image;
+    EXPECT_NEAR(extent.height(), shape.Extent.height(), 2) << shape.ZFactor << " " << shape.Image;
+  }
+}
+
+PathPoint PointAt(double x, double y) { return {PlaneXY, x, y, 0, x, y, 0}; }
+
+TEST_F(PlaneViewsTest, NegativeSumMirrorsThroughTheCentre) {
+  for (const double radius : {30.0, -30.0}) {
+    Views.Clear();
+    Views.Prepare(radius, 0, 1);
+    Views.BeginPass(PlaneXY, true);
+    Views.AddPoint(PointAt(24, 12));
+    const int x = radius > 0 ? 201 : 25;
+    const int y = radius > 0 ? 157 : 69;
+    EXPECT_EQ(Image(1).pixelColor(x, y), Blue) << radius;
+    EXPECT_EQ(ColourBounds(Image(1), Blue).size(), QSize(89, 45)) << radius;
+  }
+}
+
+TEST_F(PlaneViewsTest, HalfwayCoordinatesRoundToEven) {
+  // Radius + deviation 110 makes the scale 1.
+  const struct {
+    double X;
+    int Pixel;
+  } rows[] = {{0.5, 114}, {1.5, 114}, {2.5, 116}, {-0.5, 112}, {-1.5, 112}};
+  for (const auto& row : rows) {
+    Views.Clear();
+    Views.Prepare(110, 0, 1);
+    Views.BeginPass(PlaneXY, true);
+    Views.AddPoint(PointAt(row.X, 0));
+    const QRect line = ColourBounds(Image(1), Blue);
+    EXPECT_EQ(row.X > 0 ? line.right() : line.left(), row.Pixel) << row.X;
+  }
+}
+
+TEST_F(PlaneViewsTest, ClearDropsPicturesAndNextPassStartsWhite) {
+  Views.MakeWhiteSurfaces();
+  Views.Clear();
+  for (int view = 0; view < PlaneViews::ViewCount; ++view)
+    EXPECT_EQ(Views.Picture(view), nullptr);
+  Views.Prepare(30, 2, 1);
+  Views.BeginPass(PlaneYZ, true);
+  for (const int image : {1, 2, 3, 4}) {
+    EXPECT_EQ(Image(image).size(), QSize(226, 226));
+    EXPECT_TRUE(OnlyLabel(Image(image)));
+  }
+}
+
+TEST_F(PlaneViewsTest, FarPointsAreClippedQuickly) {
+  Views.Prepare(110, 0, 1);
+  Views.BeginPass(PlaneXY, true);
+  Views.AddPoint(PointAt(2e9, 0));
+  EXPECT_EQ(ColourBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
+  Views.AddPoint(PointAt(-2e9, 0));
+  EXPECT_EQ(ColourBounds(Image(1), Blue), QRect(QPoint(0, 113), QPoint(225, 113)));
+}
+
+TEST_F(PlaneViewsTest, CoordinateBeyondTheIntegerRangeIsInvalidOperation) {
+  Views.Prepare(110, 0, 1);
+  Views.BeginPass(PlaneXY, true);
+  try {
+    Views.AddPoint(PointAt(3e9, 0));
+    FAIL() << "no error";
+  } catch (const FloatingPointError& error) {
+    EXPECT_STREQ(error.what(), "Invalid floating point operation");
+  }
+  EXPECT_EQ(Image(1).size(), QSize(226, 226));
+}
+
+class PlaneViewsPrepareTest : public PlaneViewsTest {
+protected:
+  std::string PressWith(const char* radius, const char* deviation) {
+    SetDecimalSeparator(',');
+    testing::ScratchDirectory scratch;
+    testing::RecordingMessages messages;
+    Views.MakeWhiteSurfaces();
+    try {
+      Generate({radius, deviation, "2", "1", "1", {true, true, true}}, &Views, messages);
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return "";
+  }
+};
+
+TEST_F(PlaneViewsPrepareTest, FailuresLeaveNoPicture) {
+  EXPECT_EQ(PressWith("-2", "2"), "Floating point division by zero");
+  for (int view = 0; view < PlaneViews::ViewCount; ++view)
+    EXPECT_EQ(Views.Picture(view), nullptr);
+  EXPECT_EQ(PressWith("1E-310", "0"), "Floating point overflow");
+  for (int view = 0; view < PlaneViews::ViewCount; ++view)
+    EXPECT_EQ(Views.Picture(view), nullptr);
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,164 @@
+#include "window/main_window.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QPalette>
+
+#include "toolpath/decimal_separator.h"
+#include "window/standard_font.h"
+
+namespace korvane {
+namespace {
+
+constexpr int ClientWidth = 751;
+constexpr int ClientHeight = 479;
+const QPoint ScreenPosition(113, 171);
+constexpr int StandardCharacterHeight = 11;
+constexpr int LabelCharacterHeight = 16;
+constexpr int ButtonCharacterHeight = 21;
+
+QLabel* MakeLabel(QWidget* parent, const char* text, QRect geometry) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setGeometry(geometry);
+  label->setFont(StandardFace(LabelCharacterHeight, true));
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int top) {
+  auto* edit = new QLineEdit(parent);
+  edit->setGeometry(192, top, 73, 21);
+  return edit;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, int left) {
+  auto* box = new QCheckBox(parent);
+  box->setGeometry(left, 208, 17, 17);
+  box->setChecked(true);
+  return box;
+}
+
+QPushButton* MakeButton(QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8("G k\xC3\xB3" "d k\xC3\xA9sz\xC3\xADt\xC3\xA9s"), parent);
+  button->setGeometry(48, 300, 177, 41);
+  button->setFont(StandardFace(ButtonCharacterHeight, true));
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::ButtonText, Qt::black);
+  button->setPalette(palette);
+  return button;
+}
+
+TImage* MakeImage(QWidget* parent, const PlaneViews& views, int view, QPoint position) {
+  auto* image = new TImage(views, view, parent);
+  image->setGeometry(QRect(position, QSize(PlaneViews::ViewSize, PlaneViews::ViewSize)));
+  return image;
+}
+
+void Invert(bool& flag) { flag = !flag; }
+
+} // namespace
+
+TForm1::TForm1(UserMessages& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      PlaneColor{}, Views(PlaneColor), Messages(messages) {
+  LoadLayout();
+  AttachHandlers();
+  OnCreate();
+}
+
+void TForm1::LoadLayout() {
+  setWindowTitle("Korvane");
+  setFixedSize(ClientWidth, ClientHeight);
+  move(ScreenPosition);
+  setFont(StandardFace(StandardCharacterHeight, false));
+  QPalette background = palette();
+  background.setColor(QPalette::Window, background.color(QPalette::Button));
+  setPalette(background);
+  setAutoFillBackground(true);
+
+  Label1 = MakeLabel(this, "R\xC3\xA1" "diusz:", {8, 16, 71, 20});
+  Label2 = MakeLabel(this, "Max. kit\xC3\xA9r\xC3\xA9s:", {8, 48, 102, 20});
+  Label3 = MakeLabel(this, "Max.sz\xC3\xB6g n\xC3\xB6vekm\xC3\xA9ny:", {8, 80, 175, 20});
+  Label4 = MakeLabel(this, "K\xC3\xB6r\xC3\xBClj\xC3\xA1r\xC3\xA1sok sz\xC3\xA1ma:", {8, 112, 162, 20});
+  Label5 = MakeLabel(this, "Z szorz\xC3\xB3:", {8, 144, 75, 20});
+  Label6 = MakeLabel(this, "X-Y", {72, 184, 31, 20});
+  Label8 = MakeLabel(this, "Y-Z", {124, 184, 30, 20});
+  Label7 = MakeLabel(this, "X-Z", {176, 184, 30, 20});
+  Edit3 = MakeEdit(this, 16);
+  Edit2 = MakeEdit(this, 48);
+  Edit1 = MakeEdit(this, 80);
+  Edit4 = MakeEdit(this, 112);
+  Edit5 = MakeEdit(this, 144);
+  CheckBox1 = MakeCheckBox(this, 80);
+  CheckBox2 = MakeCheckBox(this, 132);
+  CheckBox3 = MakeCheckBox(this, 184);
+  Button1 = MakeButton(this);
+  Image2 = MakeImage(this, Views, 1, {282, 8});
+  Image3 = MakeImage(this, Views, 2, {520, 8});
+  Image4 = MakeImage(this, Views, 3, {282, 248});
+  Image1 = MakeImage(this, Views, 0, {520, 248});
+
+  setTabOrder(Edit1, Edit2);
+  setTabOrder(Edit2, Edit3);
+  setTabOrder(Edit3, Edit4);
+  setTabOrder(Edit4, Edit5);
+  setTabOrder(Edit5, Button1);
+  setTabOrder(Button1, CheckBox1);
+  setTabOrder(CheckBox1, CheckBox2);
+  setTabOrder(CheckBox2, CheckBox3);
+  Edit1->setFocus();
+}
+
+void TForm1::AttachHandlers() {
+  connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+  connect(Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
+  connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
+  connect(Edit4, &QLineEdit::textChanged, this, &TForm1::Edit4Change);
+  connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
+  connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+  connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
+  connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+}
+
+// Qt paints every widget through its own back buffer, so the window is
+// double-buffered without being asked.
+void TForm1::OnCreate() {
+  Edit3->setText("30");
+  Edit2->setText("2");
+  Edit1->setText("2");
+  Edit4->setText("1");
+  Edit5->setText("0,5");
+  Edit1->selectAll();
+  Parameters.PlaneEnabled = {true, true, true};
+  PlaneColor = {QColor(0, 0, 200), QColor(200, 0, 0), QColor(0, 200, 0)};
+  Views.MakeWhiteSurfaces();
+}
+
+void TForm1::Edit1Change() { Parameters.MaxAngleStepText = Edit1->text().toStdString(); }
+void TForm1::Edit2Change() { Parameters.MaxDeviationText = Edit2->text().toStdString(); }
+void TForm1::Edit3Change() { Parameters.RadiusText = Edit3->text().toStdString(); }
+void TForm1::Edit4Change() { Parameters.RevolutionsText = Edit4->text().toStdString(); }
+void TForm1::Edit5Change() { Parameters.ZFactorText = Edit5->text().toStdString(); }
+
+void TForm1::CheckBox1Click() { Invert(Parameters.PlaneEnabled[PlaneXY]); }
+void TForm1::CheckBox2Click() { Invert(Parameters.PlaneEnabled[PlaneYZ]); }
+void TForm1::CheckBox3Click() { Invert(Parameters.PlaneEnabled[PlaneXZ]); }
+
+void TForm1::Button1Click() {
+  try {
+    Generate(Parameters, &Views, Messages);
+  } catch (const std::exception& error) {
+    Messages.ShowError(ErrorBoxText(error.what()));
+  }
+  update();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange)
+    ReadDecimalSeparator();
+  QWidget::changeEvent(event);
+}
+
+} // namespace korvane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "toolpath/user_messages.h"
+
+namespace korvane {
+
+// The real dialogs, captioned with the application's title: the information
+// dialog (no icon, one "OK" that is default and cancel button, centred on the
+// screen) and the standard error box (stop icon, one OK).
+class MessageBoxes : public UserMessages {
+public:
+  explicit MessageBoxes(QString title);
+  void ShowInformation(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+
+private:
+  QString Title;
+};
+
+} // namespace korvane

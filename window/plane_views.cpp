@@ -1,0 +1,114 @@
+#include "window/plane_views.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <limits>
+
+#include "toolpath/floating_point_error.h"
+#include "window/raster_line.h"
+#include "window/standard_font.h"
+
+namespace korvane {
+namespace {
+
+constexpr int LabelCellHeight = 20;
+constexpr int StandardCharacterHeight = 11;
+const QPoint LabelPosition(4, 2);
+const QPoint CentrePoint(PlaneViews::Centre, PlaneViews::Centre);
+constexpr const char* ViewLabel[PlaneViews::ViewCount] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
+
+// The standard face, bold, at the largest size whose cell fits the height.
+QFont BoldFontWithCellHeight(int cellHeight) {
+  int size = cellHeight;
+  QFont font = StandardFace(size, true);
+  while (size > StandardCharacterHeight && QFontMetrics(font).height() > cellHeight)
+    font.setPixelSize(--size);
+  return font;
+}
+
+// A view coordinate rounded halves to even; beyond the integer range it is
+// an invalid operation.
+int Pixel(Extended coordinate) {
+  const std::int64_t rounded = RoundHalfEven(coordinate + PlaneViews::Centre);
+  if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
+    throw FloatingPointError(FloatingPointFault::InvalidOperation);
+  return static_cast<int>(rounded);
+}
+
+} // namespace
+
+PlaneViews::PlaneViews(const std::array<QColor, PlaneCount>& planeColor)
+    : PlaneColor(planeColor), LabelFont(BoldFontWithCellHeight(LabelCellHeight)) {}
+
+void PlaneViews::MakeWhiteSurfaces() {
+  Clear();
+  for (int view = 0; view < ViewCount; ++view)
+    Surface(view);
+}
+
+const QImage* PlaneViews::Picture(int view) const {
+  const std::optional<QImage>& picture = Views[view].Picture;
+  return picture ? &*picture : nullptr;
+}
+
+void PlaneViews::Clear() {
+  for (View& view : Views)
+    view.Picture.reset();
+}
+
+void PlaneViews::Prepare(double radius, double maxDeviation, double zFactor) {
+  const double scale =
+      StoreDouble(Divide(110, static_cast<Extended>(radius) + static_cast<Extended>(maxDeviation)));
+  ZViewScale = zFactor > 1 ? StoreDouble(scale / static_cast<Extended>(zFactor)) : scale;
+  ViewScale = scale;
+  ZFactor = zFactor;
+}
+
+void PlaneViews::BeginPass(Plane plane, bool) {
+  PassColour = PlaneColor[plane].rgb();
+  for (int view = 0; view < ViewCount; ++view) {
+    DrawLabel(Surface(view), ViewLabel[view]);
+    Views[view].PenPosition = CentrePoint;
+  }
+}
+
+void PlaneViews::AddPoint(const PathPoint& point) {
+  const Extended scale = ViewScale;
+  const Extended zScale = ZViewScale;
+  LineTo(0, {Pixel(scale * point.X), Pixel(scale * point.Y)});
+  if (point.Plane == PlaneXY)
+    LineTo(1, {Pixel(scale * point.CircleX), Pixel(zScale * point.CircleY)});
+  else
+    LineTo(1 + point.Plane,
+           {Pixel(zScale * point.CircleX), Pixel(ZFactor * zScale * point.CircleY)});
+}
+
+void PlaneViews::EndPass(Plane, bool) {}
+
+QImage& PlaneViews::Surface(int view) {
+  std::optional<QImage>& picture = Views[view].Picture;
+  if (!picture) {
+    picture.emplace(ViewSize, ViewSize, QImage::Format_RGB32);
+    picture->fill(Qt::white);
+  }
+  return *picture;
+}
+
+void PlaneViews::DrawLabel(QImage& picture, const char* label) const {
+  QPainter painter(&picture);
+  painter.setFont(LabelFont);
+  painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  painter.setBackground(Qt::white);
+  painter.drawText(LabelPosition + QPoint(0, QFontMetrics(LabelFont).ascent()), label);
+}
+
+void PlaneViews::LineTo(int view, QPoint target) {
+  View& drawn = Views[view];
+  DrawLine(Surface(view), drawn.PenPosition, target, PassColour);
+  drawn.PenPosition = target;
+}
+
+} // namespace korvane

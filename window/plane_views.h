@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QImage>
+#include <array>
+#include <optional>
+
+#include "toolpath/generate_command.h"
+
+namespace korvane {
+
+// The four views of the path: Image1 gathers the machine X-Y coordinates of
+// every pass, Image2 ... Image4 show the X-Y, Y-Z and X-Z passes each in its
+// own plane. Each view holds a picture, or none (then the window's
+// background shows); the first drawing on a view without a picture gives it a
+// fresh white surface. The window only shows the pictures.
+class PlaneViews : public ViewSink {
+public:
+  static constexpr int ViewCount = 4;
+  static constexpr int ViewSize = 226;
+  static constexpr int Centre = 113;
+
+  // The pass colours are the window's; they are read at every pass.
+  explicit PlaneViews(const std::array<QColor, PlaneCount>& planeColor);
+
+  // Gives every view a fresh white surface (the window's start-up state).
+  void MakeWhiteSurfaces();
+
+  // The picture of view 0 ... 3 (Image1 ... Image4), or null for none.
+  const QImage* Picture(int view) const;
+
+  void Clear() override;
+  void Prepare(double radius, double maxDeviation, double zFactor) override;
+  void BeginPass(Plane plane, bool enabled) override;
+  void AddPoint(const PathPoint& point) override;
+  void EndPass(Plane plane, bool enabled) override;
+
+private:
+  struct View {
+    std::optional<QImage> Picture;
+    QPoint PenPosition;
+  };
+
+  QImage& Surface(int view);
+  void DrawLabel(QImage& picture, const char* label) const;
+  void LineTo(int view, QPoint target);
+
+  const std::array<QColor, PlaneCount>& PlaneColor;
+  const QFont LabelFont;
+  std::array<View, ViewCount> Views;
+  QRgb PassColour = 0;
+  double ViewScale = 1;
+  double ZViewScale = 1;
+  double ZFactor = 1;
+};
+
+} // namespace korvane

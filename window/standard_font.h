@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QFont>
+
+namespace korvane {
+
+// The window's face, "MS Sans Serif", at a character height in pixels. Where
+// that face is missing, the metric-compatible Liberation Sans (else Arial,
+// else DejaVu Sans) stands in, so the captions fit their places.
+QFont StandardFace(int characterHeight, bool bold);
+
+} // namespace korvane
