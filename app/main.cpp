@@ -11,8 +11,8 @@
 namespace {
 
 bool DisplayAvailable() {
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
+  const auto set = [](const char *name) {
+    const char *value = std::getenv(name);
     return value != nullptr && *value != '\0';
   };
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
@@ -20,7 +20,7 @@ bool DisplayAvailable() {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char *argv[]) {
   if (!DisplayAvailable()) {
     std::fputs("Korvane needs a display for its window; on a machine without one, run it as: "
                "xvfb-run korvane\n",

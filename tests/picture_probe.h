@@ -9,7 +9,7 @@ namespace korvane::testing {
 // Where a view writes its label.
 inline const QRect LabelCorner(0, 0, 48, 26);
 
-inline int CountColour(const QImage& picture, QColor colour) {
+inline int CountColour(const QImage &picture, QColor colour) {
   int count = 0;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
@@ -17,7 +17,7 @@ inline int CountColour(const QImage& picture, QColor colour) {
   return count;
 }
 
-inline int NonWhiteIn(const QImage& picture, QRect region) {
+inline int NonWhiteIn(const QImage &picture, QRect region) {
   int count = 0;
   for (int y = region.top(); y <= region.bottom(); ++y)
     for (int x = region.left(); x <= region.right(); ++x)
@@ -26,12 +26,12 @@ inline int NonWhiteIn(const QImage& picture, QRect region) {
 }
 
 // Whether the picture shows its label and nothing else.
-inline bool OnlyLabel(const QImage& picture) {
+inline bool OnlyLabel(const QImage &picture) {
   const int label = NonWhiteIn(picture, LabelCorner);
   return label > 0 && NonWhiteIn(picture, picture.rect()) == label;
 }
 
-inline QRect ColourBounds(const QImage& picture, QColor colour) {
+inline QRect ColourBounds(const QImage &picture, QColor colour) {
   QRect bounds;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)

@@ -23,17 +23,17 @@ const QColor Green(0, 200, 0);
 
 class PlaneViewsTest : public ::testing::Test {
 protected:
-  void Draw(const ToolpathNumbers& numbers, const PlaneFlags& enabled, RandomSource& random) {
+  void Draw(const ToolpathNumbers &numbers, const PlaneFlags &enabled, RandomSource &random) {
     Views.Clear();
     Views.Prepare(numbers.Radius, numbers.MaxDeviation, numbers.ZFactor);
-    PathSink* sinks[] = {&Views};
+    PathSink *sinks[] = {&Views};
     korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
   }
-  void DrawSeeded(const ToolpathNumbers& numbers, const PlaneFlags& enabled) {
+  void DrawSeeded(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
     PortableRandom random(31);
     Draw(numbers, enabled, random);
   }
-  const QImage& Image(int number) const { return *Views.Picture(number - 1); }
+  const QImage &Image(int number) const { return *Views.Picture(number - 1); }
 
   std::array<QColor, PlaneCount> Colours{Blue, Red, Green};
   PlaneViews Views{Colours};
@@ -77,10 +77,10 @@ TEST_F(PlaneViewsTest, ZFactorShapesTheSinglePlaneViews) {
   // Radius 30 without deviation: an exact circle of 110 pixels' radius,
   // squeezed by the Z factor on one axis.
   const Shape shapes[] = {
-      {2, 3, Red, {111, 221}}, {2, 4, Green, {111, 221}}, {2, 2, Blue, {221, 111}},
+      {2, 3, Red, {111, 221}},   {2, 4, Green, {111, 221}},   {2, 2, Blue, {221, 111}},
       {0.5, 3, Red, {221, 111}}, {0.5, 4, Green, {221, 111}}, {0.5, 2, Blue, {221, 221}},
   };
-  for (const Shape& shape : shapes) {
+  for (const Shape &shape : shapes) {
     DrawSeeded({30, 0, 2, 1, shape.ZFactor}, {true, true, true});
     const QSize extent = ColourBounds(Image(shape.Image), shape.Colour).size();
     EXPECT_NEAR(extent.width(), shape.Extent.width(), 2) << shape.ZFactor << " " << shape.Image;
@@ -109,7 +109,7 @@ TEST_F(PlaneViewsTest, HalfwayCoordinatesRoundToEven) {
     double X;
     int Pixel;
   } rows[] = {{0.5, 114}, {1.5, 114}, {2.5, 116}, {-0.5, 112}, {-1.5, 112}};
-  for (const auto& row : rows) {
+  for (const auto &row : rows) {
     Views.Clear();
     Views.Prepare(110, 0, 1);
     Views.BeginPass(PlaneXY, true);
@@ -147,7 +147,7 @@ TEST_F(PlaneViewsTest, CoordinateBeyondTheIntegerRangeIsInvalidOperation) {
   try {
     Views.AddPoint(PointAt(3e9, 0));
     FAIL() << "no error";
-  } catch (const FloatingPointError& error) {
+  } catch (const FloatingPointError &error) {
     EXPECT_STREQ(error.what(), "Invalid floating point operation");
   }
   EXPECT_EQ(Image(1).size(), QSize(226, 226));
@@ -155,14 +155,14 @@ TEST_F(PlaneViewsTest, CoordinateBeyondTheIntegerRangeIsInvalidOperation) {
 
 class PlaneViewsPrepareTest : public PlaneViewsTest {
 protected:
-  std::string PressWith(const char* radius, const char* deviation) {
+  std::string PressWith(const char *radius, const char *deviation) {
     SetDecimalSeparator(',');
     testing::ScratchDirectory scratch;
     testing::RecordingMessages messages;
     Views.MakeWhiteSurfaces();
     try {
       Generate({radius, deviation, "2", "1", "1", {true, true, true}}, &Views, messages);
-    } catch (const std::exception& error) {
+    } catch (const std::exception &error) {
       return error.what();
     }
     return "";

@@ -3,7 +3,7 @@
 
 // Runs GoogleTest inside a QApplication on Qt's offscreen platform, so that
 // no test needs a display.
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);

@@ -4,11 +4,11 @@
 
 namespace korvane {
 
-TImage::TImage(const PlaneViews& views, int view, QWidget* parent)
+TImage::TImage(const PlaneViews &views, int view, QWidget *parent)
     : QWidget(parent), Views(views), View(view) {}
 
-void TImage::paintEvent(QPaintEvent*) {
-  if (const QImage* picture = Views.Picture(View)) {
+void TImage::paintEvent(QPaintEvent *) {
+  if (const QImage *picture = Views.Picture(View)) {
     QPainter painter(this);
     painter.drawImage(0, 0, *picture);
   }

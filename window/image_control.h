@@ -10,13 +10,13 @@ namespace korvane {
 // corner, or nothing, so that the window's background shows.
 class TImage : public QWidget {
 public:
-  TImage(const PlaneViews& views, int view, QWidget* parent);
+  TImage(const PlaneViews &views, int view, QWidget *parent);
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent *event) override;
 
 private:
-  const PlaneViews& Views;
+  const PlaneViews &Views;
   const int View;
 };
 

@@ -17,28 +17,30 @@ constexpr int StandardCharacterHeight = 11;
 constexpr int LabelCharacterHeight = 16;
 constexpr int ButtonCharacterHeight = 21;
 
-QLabel* MakeLabel(QWidget* parent, const char* text, QRect geometry) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
+QLabel *MakeLabel(QWidget *parent, const char *text, QRect geometry) {
+  auto *label = new QLabel(QString::fromUtf8(text), parent);
   label->setGeometry(geometry);
   label->setFont(StandardFace(LabelCharacterHeight, true));
   return label;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, int top) {
-  auto* edit = new QLineEdit(parent);
+QLineEdit *MakeEdit(QWidget *parent, int top) {
+  auto *edit = new QLineEdit(parent);
   edit->setGeometry(192, top, 73, 21);
   return edit;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, int left) {
-  auto* box = new QCheckBox(parent);
+QCheckBox *MakeCheckBox(QWidget *parent, int left) {
+  auto *box = new QCheckBox(parent);
   box->setGeometry(left, 208, 17, 17);
   box->setChecked(true);
   return box;
 }
 
-QPushButton* MakeButton(QWidget* parent) {
-  auto* button = new QPushButton(QString::fromUtf8("G k\xC3\xB3" "d k\xC3\xA9sz\xC3\xADt\xC3\xA9s"), parent);
+QPushButton *MakeButton(QWidget *parent) {
+  auto *button = new QPushButton(QString::fromUtf8("G k\xC3\xB3"
+                                                   "d k\xC3\xA9sz\xC3\xADt\xC3\xA9s"),
+                                 parent);
   button->setGeometry(48, 300, 177, 41);
   button->setFont(StandardFace(ButtonCharacterHeight, true));
   QPalette palette = button->palette();
@@ -47,17 +49,17 @@ QPushButton* MakeButton(QWidget* parent) {
   return button;
 }
 
-TImage* MakeImage(QWidget* parent, const PlaneViews& views, int view, QPoint position) {
-  auto* image = new TImage(views, view, parent);
+TImage *MakeImage(QWidget *parent, const PlaneViews &views, int view, QPoint position) {
+  auto *image = new TImage(views, view, parent);
   image->setGeometry(QRect(position, QSize(PlaneViews::ViewSize, PlaneViews::ViewSize)));
   return image;
 }
 
-void Invert(bool& flag) { flag = !flag; }
+void Invert(bool &flag) { flag = !flag; }
 
 } // namespace
 
-TForm1::TForm1(UserMessages& messages, QWidget* parent)
+TForm1::TForm1(UserMessages &messages, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -77,10 +79,14 @@ void TForm1::LoadLayout() {
   setPalette(background);
   setAutoFillBackground(true);
 
-  Label1 = MakeLabel(this, "R\xC3\xA1" "diusz:", {8, 16, 71, 20});
+  Label1 = MakeLabel(this,
+                     "R\xC3\xA1"
+                     "diusz:",
+                     {8, 16, 71, 20});
   Label2 = MakeLabel(this, "Max. kit\xC3\xA9r\xC3\xA9s:", {8, 48, 102, 20});
   Label3 = MakeLabel(this, "Max.sz\xC3\xB6g n\xC3\xB6vekm\xC3\xA9ny:", {8, 80, 175, 20});
-  Label4 = MakeLabel(this, "K\xC3\xB6r\xC3\xBClj\xC3\xA1r\xC3\xA1sok sz\xC3\xA1ma:", {8, 112, 162, 20});
+  Label4 =
+      MakeLabel(this, "K\xC3\xB6r\xC3\xBClj\xC3\xA1r\xC3\xA1sok sz\xC3\xA1ma:", {8, 112, 162, 20});
   Label5 = MakeLabel(this, "Z szorz\xC3\xB3:", {8, 144, 75, 20});
   Label6 = MakeLabel(this, "X-Y", {72, 184, 31, 20});
   Label8 = MakeLabel(this, "Y-Z", {124, 184, 30, 20});
@@ -149,13 +155,13 @@ void TForm1::CheckBox3Click() { Invert(Parameters.PlaneEnabled[PlaneXZ]); }
 void TForm1::Button1Click() {
   try {
     Generate(Parameters, &Views, Messages);
-  } catch (const std::exception& error) {
+  } catch (const std::exception &error) {
     Messages.ShowError(ErrorBoxText(error.what()));
   }
   update();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void TForm1::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LocaleChange)
     ReadDecimalSeparator();
   QWidget::changeEvent(event);

@@ -19,29 +19,29 @@ namespace korvane {
 // Generate with the record and the views.
 class TForm1 : public QWidget {
 public:
-  explicit TForm1(UserMessages& messages, QWidget* parent = nullptr);
+  explicit TForm1(UserMessages &messages, QWidget *parent = nullptr);
 
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Label5;
-  QLabel* Label6;
-  QLabel* Label7;
-  QLabel* Label8;
-  QLineEdit* Edit1;
-  QLineEdit* Edit2;
-  QLineEdit* Edit3;
-  QLineEdit* Edit4;
-  QLineEdit* Edit5;
-  QCheckBox* CheckBox1;
-  QCheckBox* CheckBox2;
-  QCheckBox* CheckBox3;
-  QPushButton* Button1;
-  TImage* Image1;
-  TImage* Image2;
-  TImage* Image3;
-  TImage* Image4;
+  QLabel *Label1;
+  QLabel *Label2;
+  QLabel *Label3;
+  QLabel *Label4;
+  QLabel *Label5;
+  QLabel *Label6;
+  QLabel *Label7;
+  QLabel *Label8;
+  QLineEdit *Edit1;
+  QLineEdit *Edit2;
+  QLineEdit *Edit3;
+  QLineEdit *Edit4;
+  QLineEdit *Edit5;
+  QCheckBox *CheckBox1;
+  QCheckBox *CheckBox2;
+  QCheckBox *CheckBox3;
+  QPushButton *Button1;
+  TImage *Image1;
+  TImage *Image2;
+  TImage *Image3;
+  TImage *Image4;
 
   GenerationParameters Parameters;
   std::array<QColor, PlaneCount> PlaneColor;
@@ -58,14 +58,14 @@ public:
   void Button1Click();
 
 protected:
-  void changeEvent(QEvent* event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   void LoadLayout();
   void AttachHandlers();
   void OnCreate();
 
-  UserMessages& Messages;
+  UserMessages &Messages;
 };
 
 } // namespace korvane

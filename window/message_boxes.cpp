@@ -8,13 +8,13 @@
 namespace korvane {
 namespace {
 
-void ShowModal(const QString& title, const std::string& text, QMessageBox::Icon icon) {
+void ShowModal(const QString &title, const std::string &text, QMessageBox::Icon icon) {
   QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::NoButton);
-  QPushButton* ok = box.addButton("OK", QMessageBox::AcceptRole);
+  QPushButton *ok = box.addButton("OK", QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     QRect frame = box.frameGeometry();
     frame.moveCenter(screen->geometry().center());
     box.move(frame.topLeft());
@@ -26,11 +26,11 @@ void ShowModal(const QString& title, const std::string& text, QMessageBox::Icon 
 
 MessageBoxes::MessageBoxes(QString title) : Title(std::move(title)) {}
 
-void MessageBoxes::ShowInformation(const std::string& text) {
+void MessageBoxes::ShowInformation(const std::string &text) {
   ShowModal(Title, text, QMessageBox::NoIcon);
 }
 
-void MessageBoxes::ShowError(const std::string& text) {
+void MessageBoxes::ShowError(const std::string &text) {
   ShowModal(Title, text, QMessageBox::Critical);
 }
 

@@ -12,8 +12,8 @@ namespace korvane {
 class MessageBoxes : public UserMessages {
 public:
   explicit MessageBoxes(QString title);
-  void ShowInformation(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowInformation(const std::string &text) override;
+  void ShowError(const std::string &text) override;
 
 private:
   QString Title;

@@ -17,7 +17,7 @@ constexpr int LabelCellHeight = 20;
 constexpr int StandardCharacterHeight = 11;
 const QPoint LabelPosition(4, 2);
 const QPoint CentrePoint(PlaneViews::Centre, PlaneViews::Centre);
-constexpr const char* ViewLabel[PlaneViews::ViewCount] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
+constexpr const char *ViewLabel[PlaneViews::ViewCount] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
 
 // The standard face, bold, at the largest size whose cell fits the height.
 QFont BoldFontWithCellHeight(int cellHeight) {
@@ -39,7 +39,7 @@ int Pixel(Extended coordinate) {
 
 } // namespace
 
-PlaneViews::PlaneViews(const std::array<QColor, PlaneCount>& planeColor)
+PlaneViews::PlaneViews(const std::array<QColor, PlaneCount> &planeColor)
     : PlaneColor(planeColor), LabelFont(BoldFontWithCellHeight(LabelCellHeight)) {}
 
 void PlaneViews::MakeWhiteSurfaces() {
@@ -48,13 +48,13 @@ void PlaneViews::MakeWhiteSurfaces() {
     Surface(view);
 }
 
-const QImage* PlaneViews::Picture(int view) const {
-  const std::optional<QImage>& picture = Views[view].Picture;
+const QImage *PlaneViews::Picture(int view) const {
+  const std::optional<QImage> &picture = Views[view].Picture;
   return picture ? &*picture : nullptr;
 }
 
 void PlaneViews::Clear() {
-  for (View& view : Views)
+  for (View &view : Views)
     view.Picture.reset();
 }
 
@@ -74,7 +74,7 @@ void PlaneViews::BeginPass(Plane plane, bool) {
   }
 }
 
-void PlaneViews::AddPoint(const PathPoint& point) {
+void PlaneViews::AddPoint(const PathPoint &point) {
   const Extended scale = ViewScale;
   const Extended zScale = ZViewScale;
   LineTo(0, {Pixel(scale * point.X), Pixel(scale * point.Y)});
@@ -87,8 +87,8 @@ void PlaneViews::AddPoint(const PathPoint& point) {
 
 void PlaneViews::EndPass(Plane, bool) {}
 
-QImage& PlaneViews::Surface(int view) {
-  std::optional<QImage>& picture = Views[view].Picture;
+QImage &PlaneViews::Surface(int view) {
+  std::optional<QImage> &picture = Views[view].Picture;
   if (!picture) {
     picture.emplace(ViewSize, ViewSize, QImage::Format_RGB32);
     picture->fill(Qt::white);
@@ -96,7 +96,7 @@ QImage& PlaneViews::Surface(int view) {
   return *picture;
 }
 
-void PlaneViews::DrawLabel(QImage& picture, const char* label) const {
+void PlaneViews::DrawLabel(QImage &picture, const char *label) const {
   QPainter painter(&picture);
   painter.setFont(LabelFont);
   painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
@@ -106,7 +106,7 @@ void PlaneViews::DrawLabel(QImage& picture, const char* label) const {
 }
 
 void PlaneViews::LineTo(int view, QPoint target) {
-  View& drawn = Views[view];
+  View &drawn = Views[view];
   DrawLine(Surface(view), drawn.PenPosition, target, PassColour);
   drawn.PenPosition = target;
 }

@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPoint>
 #include <QImage>
+#include <QPoint>
 #include <array>
 #include <optional>
 
@@ -23,18 +23,18 @@ public:
   static constexpr int Centre = 113;
 
   // The pass colours are the window's; they are read at every pass.
-  explicit PlaneViews(const std::array<QColor, PlaneCount>& planeColor);
+  explicit PlaneViews(const std::array<QColor, PlaneCount> &planeColor);
 
   // Gives every view a fresh white surface (the window's start-up state).
   void MakeWhiteSurfaces();
 
   // The picture of view 0 ... 3 (Image1 ... Image4), or null for none.
-  const QImage* Picture(int view) const;
+  const QImage *Picture(int view) const;
 
   void Clear() override;
   void Prepare(double radius, double maxDeviation, double zFactor) override;
   void BeginPass(Plane plane, bool enabled) override;
-  void AddPoint(const PathPoint& point) override;
+  void AddPoint(const PathPoint &point) override;
   void EndPass(Plane plane, bool enabled) override;
 
 private:
@@ -43,11 +43,11 @@ private:
     QPoint PenPosition;
   };
 
-  QImage& Surface(int view);
-  void DrawLabel(QImage& picture, const char* label) const;
+  QImage &Surface(int view);
+  void DrawLabel(QImage &picture, const char *label) const;
   void LineTo(int view, QPoint target);
 
-  const std::array<QColor, PlaneCount>& PlaneColor;
+  const std::array<QColor, PlaneCount> &PlaneColor;
   const QFont LabelFont;
   std::array<View, ViewCount> Views;
   QRgb PassColour = 0;

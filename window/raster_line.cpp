@@ -31,7 +31,7 @@ StepRange StepsInside(std::int64_t start, int direction, std::int64_t count, int
 
 } // namespace
 
-void DrawLine(QImage& picture, QPoint from, QPoint to, QRgb colour) {
+void DrawLine(QImage &picture, QPoint from, QPoint to, QRgb colour) {
   const std::int64_t dx = std::int64_t{to.x()} - from.x();
   const std::int64_t dy = std::int64_t{to.y()} - from.y();
   const bool alongX = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -52,7 +52,7 @@ void DrawLine(QImage& picture, QPoint from, QPoint to, QRgb colour) {
     const std::int64_t major = majorStart + i * direction;
     const int x = static_cast<int>(alongX ? major : minor);
     const int y = static_cast<int>(alongX ? minor : major);
-    reinterpret_cast<QRgb*>(picture.scanLine(y))[x] = colour;
+    reinterpret_cast<QRgb *>(picture.scanLine(y))[x] = colour;
   }
 }
 

@@ -5,7 +5,7 @@
 namespace korvane {
 namespace {
 
-const char* const FaceName = "MS Sans Serif";
+const char *const FaceName = "MS Sans Serif";
 
 void InstallStandIns() {
   static const bool installed = [] {

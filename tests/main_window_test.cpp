@@ -1,0 +1,292 @@
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "tests/picture_probe.h"
+#include "tests/recording_messages.h"
+#include "tests/scratch_directory.h"
+#include "toolpath/decimal_separator.h"
+#include "toolpath/program_file.h"
+#include "window/message_boxes.h"
+
+namespace korvane {
+namespace {
+
+using testing::CountColour;
+using testing::OnlyLabel;
+using testing::ReadFile;
+using testing::RecordingMessages;
+using testing::ScratchDirectory;
+
+const QColor Blue(0, 0, 200);
+const QColor Red(200, 0, 0);
+const QColor Green(0, 200, 0);
+const std::string MissingData = "Hi\xC3\xA1nyz\xC3\xB3 adatok!";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override { SetDecimalSeparator(','); }
+
+  const QImage *Picture(int image) const { return Form.Views.Picture(image - 1); }
+  std::array<QImage, 4> Pictures() const {
+    return {*Picture(1), *Picture(2), *Picture(3), *Picture(4)};
+  }
+  void Press() { QTest::mouseClick(Form.Button1, Qt::LeftButton); }
+
+  ScratchDirectory Scratch;
+  RecordingMessages Messages;
+  TForm1 Form{Messages};
+};
+
+TEST_F(MainWindowTest, StartsWithDefaultsTickedBoxesAndWhiteViews) {
+  EXPECT_EQ(Form.Edit3->text(), "30");
+  EXPECT_EQ(Form.Edit2->text(), "2");
+  EXPECT_EQ(Form.Edit1->text(), "2");
+  EXPECT_EQ(Form.Edit4->text(), "1");
+  EXPECT_EQ(Form.Edit5->text(), "0,5");
+  const GenerationParameters &record = Form.Parameters;
+  EXPECT_EQ(record.RadiusText, "30");
+  EXPECT_EQ(record.MaxDeviationText, "2");
+  EXPECT_EQ(record.MaxAngleStepText, "2");
+  EXPECT_EQ(record.RevolutionsText, "1");
+  EXPECT_EQ(record.ZFactorText, "0,5");
+  EXPECT_EQ(record.PlaneEnabled, (PlaneFlags{true, true, true}));
+  for (QCheckBox *box : {Form.CheckBox1, Form.CheckBox2, Form.CheckBox3})
+    EXPECT_TRUE(box->isChecked());
+  for (int image = 1; image <= 4; ++image) {
+    ASSERT_NE(Picture(image), nullptr);
+    EXPECT_EQ(CountColour(*Picture(image), Qt::white), 226 * 226);
+  }
+}
+
+TEST_F(MainWindowTest, WindowFrameAndPlace) {
+  EXPECT_EQ(Form.windowTitle(), "Korvane");
+  EXPECT_EQ(Form.size(), QSize(751, 479));
+  EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
+  EXPECT_EQ(Form.pos(), QPoint(113, 171));
+  EXPECT_FALSE(Form.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(Form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(Form.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
+  const struct {
+    QWidget *Control;
+    QRect Geometry;
+    QString Text;
+  } rows[] = {
+      {Form.Label1, {8, 16, 71, 20}, "R\u00e1diusz:"},
+      {Form.Label2, {8, 48, 102, 20}, "Max. kit\u00e9r\u00e9s:"},
+      {Form.Label3, {8, 80, 175, 20}, "Max.sz\u00f6g n\u00f6vekm\u00e9ny:"},
+      {Form.Label4, {8, 112, 162, 20}, "K\u00f6r\u00fclj\u00e1r\u00e1sok sz\u00e1ma:"},
+      {Form.Label5, {8, 144, 75, 20}, "Z szorz\u00f3:"},
+      {Form.Label6, {72, 184, 31, 20}, "X-Y"},
+      {Form.Label8, {124, 184, 30, 20}, "Y-Z"},
+      {Form.Label7, {176, 184, 30, 20}, "X-Z"},
+      {Form.Edit3, {192, 16, 73, 21}, ""},
+      {Form.Edit2, {192, 48, 73, 21}, ""},
+      {Form.Edit1, {192, 80, 73, 21}, ""},
+      {Form.Edit4, {192, 112, 73, 21}, ""},
+      {Form.Edit5, {192, 144, 73, 21}, ""},
+      {Form.CheckBox1, {80, 208, 17, 17}, ""},
+      {Form.CheckBox2, {132, 208, 17, 17}, ""},
+      {Form.CheckBox3, {184, 208, 17, 17}, ""},
+      {Form.Button1, {48, 300, 177, 41}, "G k\u00f3d k\u00e9sz\u00edt\u00e9s"},
+      {Form.Image2, {282, 8, 226, 226}, ""},
+      {Form.Image3, {520, 8, 226, 226}, ""},
+      {Form.Image4, {282, 248, 226, 226}, ""},
+      {Form.Image1, {520, 248, 226, 226}, ""},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(row.Control->geometry(), row.Geometry) << row.Text.toStdString();
+    if (auto *label = qobject_cast<QLabel *>(row.Control)) {
+      EXPECT_EQ(label->text(), row.Text);
+      EXPECT_TRUE(label->font().bold());
+      EXPECT_EQ(label->font().pixelSize(), 16);
+    }
+  }
+  EXPECT_EQ(Form.Button1->text(), rows[16].Text);
+  EXPECT_TRUE(Form.Button1->font().bold());
+  EXPECT_EQ(Form.Button1->font().pixelSize(), 21);
+}
+
+TEST_F(MainWindowTest, FocusStartsInEdit1SelectedAndTabFollowsTheOrder) {
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  EXPECT_EQ(QApplication::focusWidget(), Form.Edit1);
+  EXPECT_EQ(Form.Edit1->selectedText(), "2");
+  const QWidget *expected[] = {Form.Edit2,     Form.Edit3,     Form.Edit4,
+                               Form.Edit5,     Form.Button1,   Form.CheckBox1,
+                               Form.CheckBox2, Form.CheckBox3, Form.Edit1};
+  for (const QWidget *next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+}
+
+TEST_F(MainWindowTest, EveryChangeOfAFieldReachesTheRecord) {
+  Form.Edit3->clear();
+  EXPECT_EQ(Form.Parameters.RadiusText, "");
+  const std::string typed = "12,5";
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    QTest::keyClick(Form.Edit3, typed[i]);
+    EXPECT_EQ(Form.Parameters.RadiusText, typed.substr(0, i + 1));
+  }
+  QTest::keyClick(Form.Edit3, Qt::Key_Backspace);
+  EXPECT_EQ(Form.Parameters.RadiusText, "12,");
+  QApplication::clipboard()->setText(" 7");
+  Form.Edit5->selectAll();
+  Form.Edit5->paste();
+  EXPECT_EQ(Form.Parameters.ZFactorText, " 7");
+  Form.Edit5->selectAll();
+  Form.Edit5->cut();
+  EXPECT_EQ(Form.Parameters.ZFactorText, "");
+  Form.Edit1->setText("0,75");
+  EXPECT_EQ(Form.Parameters.MaxAngleStepText, "0,75");
+  Form.Edit2->setText("\u00e9");
+  EXPECT_EQ(Form.Parameters.MaxDeviationText, "\xC3\xA9");
+  Form.Edit4->setText("3");
+  EXPECT_EQ(Form.Parameters.RevolutionsText, "3");
+}
+
+TEST_F(MainWindowTest, SettingTheSameTextRaisesNoChange) {
+  QSignalSpy changes(Form.Edit3, &QLineEdit::textChanged);
+  Form.Edit3->setText("30");
+  EXPECT_EQ(changes.count(), 0);
+  Form.Edit3->setText("31");
+  EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(MainWindowTest, EveryClickOrSpaceInvertsTheFlagOnce) {
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  QTest::mouseClick(Form.CheckBox2, Qt::LeftButton);
+  EXPECT_EQ(Form.Parameters.PlaneEnabled, (PlaneFlags{true, false, true}));
+  Form.CheckBox2->setFocus();
+  QTest::keyClick(Form.CheckBox2, Qt::Key_Space);
+  EXPECT_EQ(Form.Parameters.PlaneEnabled, (PlaneFlags{true, true, true}));
+  QTest::mouseClick(Form.CheckBox1, Qt::LeftButton);
+  QTest::mouseClick(Form.CheckBox3, Qt::LeftButton);
+  EXPECT_EQ(Form.Parameters.PlaneEnabled, (PlaneFlags{false, true, false}));
+  EXPECT_FALSE(Form.CheckBox1->isChecked());
+}
+
+TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
+  Press();
+  EXPECT_TRUE(Messages.Errors.empty());
+  EXPECT_GT(CountColour(*Picture(1), Blue), 100);
+  EXPECT_GT(CountColour(*Picture(1), Red), 100);
+  EXPECT_GT(CountColour(*Picture(1), Green), 100);
+  EXPECT_GT(CountColour(*Picture(2), Blue), 100);
+  EXPECT_GT(CountColour(*Picture(3), Red), 100);
+  EXPECT_GT(CountColour(*Picture(4), Green), 100);
+  const std::string file = ReadFile(ProgramFile::FileName);
+  EXPECT_EQ(file.substr(file.size() - 5), "M30\r\n");
+  QImage shot = Form.grab().toImage();
+  EXPECT_EQ(shot.size(), QSize(751, 479));
+  EXPECT_EQ(shot.copy(520, 248, 226, 226), *Picture(1));
+  EXPECT_EQ(shot.copy(282, 8, 226, 226), *Picture(2));
+  shot.save(KORVANE_SCREENSHOT);
+}
+
+TEST_F(MainWindowTest, MissingDataLeavesViewsAndFileAsTheyWere) {
+  Press();
+  const std::string file = ReadFile(ProgramFile::FileName);
+  const std::array<QImage, 4> drawn = Pictures();
+  Form.Edit4->clear();
+  Press();
+  ASSERT_EQ(Messages.Information, std::vector<std::string>{MissingData});
+  EXPECT_EQ(Pictures(), drawn);
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), file);
+
+  Form.Edit4->setText("1");
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  for (QCheckBox *box : {Form.CheckBox1, Form.CheckBox2, Form.CheckBox3})
+    QTest::mouseClick(box, Qt::LeftButton);
+  Press();
+  EXPECT_EQ(Messages.Information.size(), 2u);
+  EXPECT_EQ(Pictures(), drawn);
+
+  QTest::mouseClick(Form.CheckBox3, Qt::LeftButton);
+  Press();
+  EXPECT_EQ(Messages.Information.size(), 2u);
+  EXPECT_TRUE(OnlyLabel(*Picture(2)));
+  EXPECT_TRUE(OnlyLabel(*Picture(3)));
+  EXPECT_GT(CountColour(*Picture(4), Green), 100);
+  EXPECT_EQ(CountColour(*Picture(1), Blue), 0);
+}
+
+TEST_F(MainWindowTest, PointLocaleRefusesTheDefaultZFactorAndEmptiesTheViews) {
+  SetDecimalSeparator('.');
+  Press();
+  ASSERT_EQ(Messages.Errors,
+            std::vector<std::string>{"'0,5' is not a valid floating point value."});
+  for (int image = 1; image <= 4; ++image)
+    EXPECT_EQ(Picture(image), nullptr);
+  Form.Edit5->setText("0.5");
+  Press();
+  EXPECT_EQ(Messages.Errors.size(), 1u);
+  EXPECT_NE(Picture(1), nullptr);
+}
+
+TEST_F(MainWindowTest, LocaleChangeReadsTheSeparatorAgain) {
+  setenv("LC_ALL", "hu_HU.UTF-8", 1);
+  SetDecimalSeparator('.');
+  QEvent change(QEvent::LocaleChange);
+  QApplication::sendEvent(&Form, &change);
+  EXPECT_EQ(DecimalSeparator(), ',');
+  unsetenv("LC_ALL");
+}
+
+// Reads the modal box that is up, then presses its OK button.
+struct ShownBox {
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QStringList Buttons;
+  bool OkIsDefaultAndEscape = false;
+};
+
+ShownBox ShowAndRead(void (MessageBoxes::*show)(const std::string &), const std::string &text) {
+  ShownBox shown;
+  MessageBoxes boxes("korvane");
+  QTimer::singleShot(0, [&shown] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box == nullptr)
+      return;
+    shown.Title = box->windowTitle();
+    shown.Text = box->text();
+    shown.Icon = box->icon();
+    for (QAbstractButton *button : box->buttons())
+      shown.Buttons << button->text();
+    shown.OkIsDefaultAndEscape = box->defaultButton() == box->buttons().value(0) &&
+                                 box->escapeButton() == box->buttons().value(0);
+    box->buttons().value(0)->click();
+  });
+  (boxes.*show)(text);
+  return shown;
+}
+
+TEST(MessageBoxes, InformationAndErrorBoxes) {
+  const ShownBox information = ShowAndRead(&MessageBoxes::ShowInformation, MissingData);
+  EXPECT_EQ(information.Title, "korvane");
+  EXPECT_EQ(information.Text, QString::fromStdString(MissingData));
+  EXPECT_EQ(information.Icon, QMessageBox::NoIcon);
+  EXPECT_EQ(information.Buttons, QStringList{"OK"});
+  EXPECT_TRUE(information.OkIsDefaultAndEscape);
+  const ShownBox error = ShowAndRead(&MessageBoxes::ShowError, "Disk full.");
+  EXPECT_EQ(error.Icon, QMessageBox::Critical);
+  EXPECT_EQ(error.Text, "Disk full.");
+  EXPECT_EQ(error.Buttons, QStringList{"OK"});
+}
+
+} // namespace
+} // namespace korvane
