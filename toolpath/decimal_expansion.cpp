@@ -1,8 +1,9 @@
 #include "toolpath/decimal_expansion.h"
 
-#include <cmath>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace korvane {
 namespace {
@@ -13,12 +14,13 @@ constexpr std::uint64_t Lowest18 = PowerOfTen(17);
 constexpr std::uint64_t Beyond18 = PowerOfTen(18);
 constexpr int LargestFivePower = 27; // 5^27 < 2^63, so m * 5^k < 2^127
 
-constexpr std::uint64_t PowerOfFive(int exponent) {
-  std::uint64_t power = 1;
-  for (int i = 0; i < exponent; ++i)
-    power *= 5;
-  return power;
-}
+constexpr std::array<std::uint64_t, LargestFivePower + 1> PowersOfFive = [] {
+  std::array<std::uint64_t, LargestFivePower + 1> powers{};
+  powers[0] = 1;
+  for (int i = 1; i <= LargestFivePower; ++i)
+    powers[i] = powers[i - 1] * 5;
+  return powers;
+}();
 
 // The 64-bit mantissa and binary exponent: magnitude = Mantissa * 2^Shift.
 struct BinaryParts {
@@ -26,10 +28,15 @@ struct BinaryParts {
   int Shift;
 };
 
+// Reads the x87 extended layout directly: 64-bit mantissa with explicit
+// integer bit, then 15 exponent bits biased by 16383.
 BinaryParts SplitBinary(Extended magnitude) {
-  int exponent = 0;
-  const Extended fraction = std::frexp(magnitude, &exponent);
-  return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &magnitude, sizeof bytes);
+  std::uint64_t mantissa;
+  std::memcpy(&mantissa, bytes, sizeof mantissa);
+  const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
+  return {mantissa, (biased == 0 ? 1 : biased) - 16383 - 63};
 }
 
 // floor(magnitude * 10^scale) and whether the dropped fraction is above,
@@ -40,10 +47,13 @@ struct ScaledValue {
 };
 
 ScaledValue Scale(BinaryParts parts, int scale) {
-  const Wide product = static_cast<Wide>(parts.Mantissa) * PowerOfFive(scale);
+  const Wide product = static_cast<Wide>(parts.Mantissa) * PowersOfFive[scale];
   const int shift = parts.Shift + scale;
-  if (shift >= 0)
+  if (shift >= 0) {
+    if (shift >= 64 || (product >> (127 - shift)) != 0)
+      return {Beyond18, -1};
     return {product << shift, -1};
+  }
   const int right = -shift;
   if (right >= 128)
     return {0, -1};
@@ -52,8 +62,19 @@ ScaledValue Scale(BinaryParts parts, int scale) {
   return {product >> right, remainder > half ? 1 : (remainder == half ? 0 : -1)};
 }
 
-int EstimatedDecimalExponent(int binaryExponent) {
-  return static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398119521)) + 1;
+// The number of integer digits: exact for magnitudes from 1 to 2^64, where
+// the integer part is the mantissa shifted; elsewhere floor(log10(2^(b-1)))
+// + 1 for binary exponent b, give or take one (78913 / 2^18 approximates
+// log10(2)).
+int EstimatedDecimalExponent(BinaryParts parts) {
+  if (parts.Shift > -64 && parts.Shift <= 0) {
+    const std::uint64_t whole = parts.Mantissa >> -parts.Shift;
+    int digits = 1;
+    while (digits < 20 && whole >= PowerOfTen(digits))
+      ++digits;
+    return digits;
+  }
+  return (((parts.Shift + 63) * 78913) >> 18) + 1;
 }
 
 bool FitsFastPath(int scale) { return scale >= 0 && scale <= LargestFivePower; }
@@ -71,7 +92,9 @@ DecimalDigits ExpandWithLibrary(Extended magnitude) {
 
 DecimalDigits ExpandTo18Digits(Extended magnitude) {
   const BinaryParts parts = SplitBinary(magnitude);
-  int exponent = EstimatedDecimalExponent(parts.Shift + 64);
+  if (parts.Mantissa == 0)
+    return {0, 0};
+  int exponent = EstimatedDecimalExponent(parts);
   for (;;) {
     const int scale = 18 - exponent;
     if (!FitsFastPath(scale))

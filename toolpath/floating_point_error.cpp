@@ -1,7 +1,6 @@
 #include "toolpath/floating_point_error.h"
 
 #include <cfenv>
-#include <cmath>
 
 namespace korvane {
 namespace {
@@ -25,26 +24,12 @@ FloatingPointError::FloatingPointError(FloatingPointFault fault)
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-double StoreDouble(Extended value) {
-  const double stored = static_cast<double>(value);
-  if (std::isinf(stored) && !std::isinf(value))
-    throw FloatingPointError(FloatingPointFault::Overflow);
-  return stored;
-}
+void ThrowFloatingPointError(FloatingPointFault fault) { throw FloatingPointError(fault); }
 
 Extended Divide(Extended dividend, Extended divisor) {
   if (divisor == 0)
-    throw FloatingPointError(FloatingPointFault::DivisionByZero);
+    ThrowFloatingPointError(FloatingPointFault::DivisionByZero);
   return dividend / divisor;
-}
-
-std::int64_t RoundHalfEven(Extended value) {
-  // 2^63 is exact in extended; every value below it converts without loss.
-  constexpr Extended Limit = 9223372036854775808.0L;
-  const Extended rounded = std::nearbyintl(value);
-  if (!(rounded >= -Limit && rounded < Limit))
-    throw FloatingPointError(FloatingPointFault::InvalidOperation);
-  return static_cast<std::int64_t>(rounded);
 }
 
 } // namespace korvane

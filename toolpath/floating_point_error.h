@@ -21,17 +21,36 @@ private:
   FloatingPointFault Kind;
 };
 
+[[noreturn]] void ThrowFloatingPointError(FloatingPointFault fault);
+
 // Returns the value rounded to the nearest double; a value beyond the double
 // range is an overflow error. Values too small for a double become zero or
 // subnormal without an error.
-double StoreDouble(Extended value);
+inline double StoreDouble(Extended value) {
+  const double stored = static_cast<double>(value);
+  if (__builtin_isinf(stored) && !__builtin_isinf(value)) [[unlikely]]
+    ThrowFloatingPointError(FloatingPointFault::Overflow);
+  return stored;
+}
 
 // Returns dividend / divisor in extended precision; a zero divisor is a
 // division-by-zero error.
 Extended Divide(Extended dividend, Extended divisor);
 
 // Rounds to the nearest integer, halves to even. A result outside the 64-bit
-// signed range (or a NaN) is an invalid-operation error.
-std::int64_t RoundHalfEven(Extended value);
+// signed range (or a NaN) is an invalid-operation error. x87 FRNDINT and
+// FISTP round in the current mode, to nearest with halves to even, without
+// saving and restoring the floating-point environment as nearbyintl does.
+inline std::int64_t RoundHalfEven(Extended value) {
+  // 2^63 is exact in extended; every value below it converts without loss.
+  constexpr Extended Limit = 9223372036854775808.0L;
+  Extended rounded;
+  __asm__("frndint" : "=t"(rounded) : "0"(value));
+  if (!(rounded >= -Limit && rounded < Limit)) [[unlikely]]
+    ThrowFloatingPointError(FloatingPointFault::InvalidOperation);
+  std::int64_t whole;
+  __asm__("fistpll %0" : "=m"(whole) : "t"(rounded) : "st");
+  return whole;
+}
 
 } // namespace korvane

@@ -9,14 +9,15 @@
 namespace korvane {
 namespace {
 
-using Wide = unsigned __int128;
+// Magnitudes that round to this or more are written in the general form.
+constexpr std::uint64_t FixedFormLimit = PowerOfTen(18);
 
 // Writes the decimal digits of value, without leading zeros ("0" for zero).
-char *AppendWhole(char *out, Wide value) {
-  char reversed[40];
+char *AppendWhole(char *out, std::uint64_t value) {
+  char reversed[20];
   int count = 0;
   do {
-    reversed[count++] = static_cast<char>('0' + static_cast<int>(value % 10));
+    reversed[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
   while (count > 0)
@@ -30,20 +31,28 @@ char *AppendZeros(char *out, int count) {
   return out;
 }
 
-// The magnitude in thousandths, rounded halves away from zero on the 18-digit
-// expansion.
-Wide Thousandths(Extended magnitude) {
+// The magnitude split at the point and rounded to three decimals, halves
+// away from zero on the 18-digit expansion.
+struct ThreeDecimals {
+  std::uint64_t Whole;
+  int Thousandths;
+};
+
+ThreeDecimals RoundToThousandths(Extended magnitude) {
   const DecimalDigits expansion = ExpandTo18Digits(magnitude);
   const int decimals = 18 - expansion.Exponent;
+  if (decimals < 0)
+    return {FixedFormLimit, 0};
   if (decimals < 3) {
-    Wide scaled = expansion.Digits;
-    for (int i = decimals; i < 3; ++i)
-      scaled *= 10;
-    return scaled;
+    const std::uint64_t point = PowerOfTen(decimals);
+    const auto fraction = static_cast<int>(expansion.Digits % point * PowerOfTen(3 - decimals));
+    return {expansion.Digits / point, fraction};
   }
   const std::uint64_t dropped = PowerOfTen(decimals - 3);
-  const std::uint64_t kept = expansion.Digits / dropped;
-  return kept + ((dropped > 1 && expansion.Digits % dropped >= dropped / 2) ? 1 : 0);
+  std::uint64_t kept = expansion.Digits / dropped;
+  if (dropped > 1 && expansion.Digits % dropped >= dropped / 2)
+    ++kept;
+  return {kept / 1000, static_cast<int>(kept % 1000)};
 }
 
 // The magnitude rounded to 15 significant digits with trailing zeros dropped.
@@ -85,7 +94,7 @@ char *AppendScientific(char *out, const char *digits, SignificantDigits number, 
   const int power = number.Exponent - 1;
   if (power < 0)
     *out++ = '-';
-  return AppendWhole(out, static_cast<Wide>(power < 0 ? -power : power));
+  return AppendWhole(out, static_cast<std::uint64_t>(power < 0 ? -power : power));
 }
 
 char *AppendPositional(char *out, const char *digits, SignificantDigits number, char separator) {
@@ -118,17 +127,16 @@ char *AppendFixed(char *out, Extended value, char separator) {
   }
   if (magnitude >= FixedLimit)
     return AppendGeneral(out, value, separator);
-  const Wide thousandths = Thousandths(magnitude);
-  if (thousandths >= static_cast<Wide>(PowerOfTen(18)) * 1000)
+  const ThreeDecimals rounded = RoundToThousandths(magnitude);
+  if (rounded.Whole >= FixedFormLimit)
     return AppendGeneral(out, value, separator);
-  if (value < 0 && thousandths != 0)
+  if (value < 0 && (rounded.Whole != 0 || rounded.Thousandths != 0))
     *out++ = '-';
-  out = AppendWhole(out, thousandths / 1000);
+  out = AppendWhole(out, rounded.Whole);
   *out++ = separator;
-  const auto fraction = static_cast<int>(thousandths % 1000);
-  *out++ = static_cast<char>('0' + fraction / 100);
-  *out++ = static_cast<char>('0' + fraction / 10 % 10);
-  *out++ = static_cast<char>('0' + fraction % 10);
+  *out++ = static_cast<char>('0' + rounded.Thousandths / 100);
+  *out++ = static_cast<char>('0' + rounded.Thousandths / 10 % 10);
+  *out++ = static_cast<char>('0' + rounded.Thousandths % 10);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "toolpath/floating_point_error.h"
 #include "toolpath/number_text.h"
+#include "toolpath/trigonometry.h"
 
 namespace korvane {
 namespace {
@@ -77,13 +78,13 @@ private:
     angle = StoreDouble(angle + static_cast<Extended>(Random.RandomBelow(Bounds.AngleStep())) /
                                     TenThousandths);
     const double deviation = RandomFraction(Random, Bounds.Deviation(), TenThousandths);
-    const Extended directionRadians = DegToRad(direction);
-    const double radialOffset = StoreDouble(std::cos(directionRadians) * deviation);
+    const SineCosine directionTurn = SinCos(DegToRad(direction));
+    const double radialOffset = StoreDouble(directionTurn.Cosine * deviation);
     const double pathRadius = StoreDouble(static_cast<Extended>(Numbers.Radius) + radialOffset);
-    const double axialOffset = StoreDouble(std::sin(directionRadians) * deviation);
-    const Extended angleRadians = DegToRad(angle);
-    const double circleX = StoreDouble(std::cos(angleRadians) * pathRadius);
-    const double circleY = StoreDouble(std::sin(angleRadians) * pathRadius);
+    const double axialOffset = StoreDouble(directionTurn.Sine * deviation);
+    const SineCosine angleTurn = SinCos(DegToRad(angle));
+    const double circleX = StoreDouble(angleTurn.Cosine * pathRadius);
+    const double circleY = StoreDouble(angleTurn.Sine * pathRadius);
     return MakePoint(plane, circleX, circleY, axialOffset, Numbers.ZFactor);
   }
 

@@ -9,12 +9,19 @@ namespace {
 using Wide = __int128;
 
 // numerator / denominator rounded to nearest, halves away from zero;
-// denominator > 0.
-std::int64_t RoundedQuotient(Wide numerator, std::int64_t denominator) {
-  const Wide half = denominator / 2;
-  const Wide magnitude = numerator < 0 ? -numerator : numerator;
+// denominator > 0. Narrow operands, the common case, avoid 128-bit division.
+template <typename Integer> std::int64_t RoundedQuotient(Integer numerator, Integer denominator) {
+  const Integer half = denominator / 2;
+  const Integer magnitude = numerator < 0 ? -numerator : numerator;
   const auto quotient = static_cast<std::int64_t>((magnitude + half) / denominator);
   return numerator < 0 ? -quotient : quotient;
+}
+
+std::int64_t MinorOffset(std::int64_t step, std::int64_t minorDelta, std::int64_t count) {
+  constexpr std::int64_t Narrow = std::int64_t{1} << 31;
+  if (count < Narrow && minorDelta > -Narrow && minorDelta < Narrow)
+    return RoundedQuotient<std::int64_t>(step * minorDelta, count);
+  return RoundedQuotient<Wide>(Wide{step} * minorDelta, count);
 }
 
 // The steps i in 0 ... count at which start + i * direction lies in 0 ... size-1.
@@ -45,8 +52,7 @@ void DrawLine(QImage &picture, QPoint from, QPoint to, QRgb colour) {
   const std::int64_t count = majorDelta < 0 ? -majorDelta : majorDelta;
   const StepRange steps = StepsInside(majorStart, direction, count, majorSize);
   for (std::int64_t i = steps.First; i <= steps.Last; ++i) {
-    const std::int64_t minor =
-        minorStart + (count == 0 ? 0 : RoundedQuotient(Wide{i} * minorDelta, count));
+    const std::int64_t minor = minorStart + (count == 0 ? 0 : MinorOffset(i, minorDelta, count));
     if (minor < 0 || minor >= minorSize)
       continue;
     const std::int64_t major = majorStart + i * direction;

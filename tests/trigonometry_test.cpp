@@ -1,0 +1,30 @@
+#include "toolpath/trigonometry.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+TEST(SinCos, AgreesWithTheLibraryAcrossTheRunsAngles) {
+  for (long double degrees = -720.25L; degrees < 1.1e6L; degrees = degrees * -1.37L + 0.77L) {
+    const long double radians = degrees * 3.14159265358979323846264338327950288L / 180;
+    const SineCosine turn = SinCos(radians);
+    EXPECT_NEAR(static_cast<double>(turn.Sine), static_cast<double>(std::sin(radians)), 1e-15)
+        << static_cast<double>(degrees);
+    EXPECT_NEAR(static_cast<double>(turn.Cosine), static_cast<double>(std::cos(radians)), 1e-15)
+        << static_cast<double>(degrees);
+  }
+}
+
+TEST(SinCos, ExactAtZeroAndFallsBackBeyondTheInstructionRange) {
+  EXPECT_EQ(SinCos(0).Sine, 0);
+  EXPECT_EQ(SinCos(0).Cosine, 1);
+  for (const long double huge : {1e19L, -3e30L, 1e4000L}) {
+    EXPECT_EQ(SinCos(huge).Sine, std::sin(huge));
+    EXPECT_EQ(SinCos(huge).Cosine, std::cos(huge));
+  }
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "toolpath/extended.h"
+
+namespace korvane {
+
+struct SineCosine {
+  Extended Sine;
+  Extended Cosine;
+};
+
+// Sine and cosine of an angle in radians, in extended precision, both from
+// one x87 FSINCOS. Beyond the instruction's range (|x| >= 2^63) the C
+// library computes them.
+SineCosine SinCos(Extended radians);
+
+} // namespace korvane
