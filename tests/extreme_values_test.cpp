@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "tests/recording_messages.h"
+#include "tests/scratch_directory.h"
+#include "toolpath/decimal_separator.h"
+#include "toolpath/generate_command.h"
+#include "toolpath/program_file.h"
+#include "window/plane_views.h"
+
+namespace korvane {
+namespace {
+
+std::uint32_t FixedSeed() { return 99; }
+
+// Extreme values through the whole run with the views: each ends in a
+// complete file or in the exact error, and every view is left either without
+// a picture or with a whole one.
+TEST(ExtremeValues, EndInTheResultOrTheExactError) {
+  const std::string invalid = "Invalid floating point operation";
+  const struct {
+    GenerationParameters Parameters;
+    std::string Error;
+  } rows[] = {
+      {{"1E308", "2", "2", "1", "0,5", {true, true, true}}, ""},
+      {{"-1E308", "2", "2", "1", "0,5", {true, true, true}}, ""},
+      {{"30", "1E308", "2", "1", "0,5", {true, true, true}}, invalid},
+      {{"30", "-1E308", "2", "1", "0,5", {true, true, true}}, invalid},
+      {{"30", "2", "1E308", "1", "0,5", {true, true, true}}, invalid},
+      {{"30", "2", "-1E308", "1", "0,5", {true, true, true}}, invalid},
+      {{"30", "2", "2", "1", "1E308", {true, true, true}}, ""},
+      {{"30", "2", "2", "1", "-1E308", {true, true, true}}, invalid},
+      {{"-2", "2,0001", "2", "1", "0,5", {true, true, true}}, ""},
+      {{"30", "2", "2", "1", "1E300", {true, true, true}}, ""},
+      {{"30", "2", "2", "1E-300", "0,5", {true, true, true}}, ""},
+  };
+  SetDecimalSeparator(',');
+  const std::array<QColor, PlaneCount> colours{QColor(0, 0, 200), QColor(200, 0, 0),
+                                               QColor(0, 200, 0)};
+  for (const auto& row : rows) {
+    const GenerationParameters& p = row.Parameters;
+    const std::string name = p.RadiusText + " " + p.MaxDeviationText + " " + p.MaxAngleStepText +
+                             " " + p.RevolutionsText + " " + p.ZFactorText;
+    testing::ScratchDirectory scratch;
+    testing::RecordingMessages messages;
+    PlaneViews views(colours);
+    std::string error;
+    try {
+      Generate(p, &views, messages, FixedSeed);
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+    EXPECT_EQ(error, row.Error) << name;
+    for (int view = 0; view < PlaneViews::ViewCount; ++view) {
+      const QImage* picture = views.Picture(view);
+      if (row.Error.empty())
+        ASSERT_NE(picture, nullptr) << name;
+      if (picture != nullptr)
+        EXPECT_EQ(picture->size(), QSize(226, 226)) << name;
+    }
+    if (row.Error.empty()) {
+      const std::string file = testing::ReadFile(ProgramFile::FileName);
+      EXPECT_EQ(file.substr(file.size() - 5), "M30\r\n") << name;
+    }
+  }
+}
+
+} // namespace
+} // namespace korvane

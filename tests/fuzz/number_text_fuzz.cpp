@@ -1,0 +1,43 @@
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tests/number_reference.h"
+#include "toolpath/number_text.h"
+
+namespace {
+
+void CheckAgainstReference(long double value) {
+  char written[korvane::NumberTextCapacity];
+  if (std::string(written, korvane::AppendFixed(written, value, ',')) !=
+          korvane::reference::Fixed(value, ',') ||
+      std::string(written, korvane::AppendGeneral(written, value, ',')) !=
+          korvane::reference::General(value, ','))
+    std::abort();
+}
+
+} // namespace
+
+// The input's bytes as a long double (and its first eight as a double): every
+// finite value writes exactly as the slow reference writes it.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size >= sizeof(double)) {
+    double value;
+    std::memcpy(&value, data, sizeof value);
+    if (std::isfinite(value))
+      CheckAgainstReference(value);
+  }
+  if (size >= 10) {
+    long double raw = 0;
+    std::memcpy(&raw, data, 10);
+    // Arithmetic turns the encodings the x87 refuses into NaN and normalises
+    // the rest.
+    volatile long double one = 1;
+    const long double value = raw * one;
+    if (std::isfinite(value))
+      CheckAgainstReference(value);
+  }
+  return 0;
+}
