@@ -11,6 +11,8 @@
 #include "toolpath/decimal_separator.h"
 #include "toolpath/generate_command.h"
 #include "toolpath/parse_number.h"
+#include "toolpath/program_file.h"
+#include "toolpath/text_file.h"
 #include "window/plane_views.h"
 
 namespace korvane::bench {
@@ -34,13 +36,8 @@ class StraightforwardFile : public PathSink {
 public:
   explicit StraightforwardFile(const ToolpathNumbers &numbers)
       : Out("quelm.tap", std::ios::binary) {
-    Header("(R\xE1"
-           "diusz:",
-           numbers.Radius);
-    Header("(Max. kit\xE9r\xE9s:", numbers.MaxDeviation);
-    Header("(Max. sz\xF6g n\xF6vekm\xE9ny:", numbers.MaxAngleStep);
-    Header("(K\xF6r\xFClj\xE1r\xE1sok sz\xE1ma:", numbers.Revolutions);
-    Header("(Z szorz\xF3:", numbers.ZFactor);
+    for (const HeaderLine &header : HeaderLines)
+      Out << header.Caption << reference::General(numbers.*header.Value, ',') << ")\r\n";
     Out << "G90 G0 X0 Y0 Z0\r\n";
   }
   void BeginPass(Plane, bool enabled) override {
@@ -58,9 +55,6 @@ public:
   void Finish() { Out << "M30\r\n"; }
 
 private:
-  void Header(const char *caption, double value) {
-    Out << caption << reference::General(value, ',') << ")\r\n";
-  }
   std::ofstream Out;
 };
 
@@ -140,7 +134,23 @@ void GenerateStraightforward(benchmark::State &state) {
   SetPoints(state, MillionPointCount());
 }
 
+// Only the file's text output: a typical point line once per point, through
+// the 128-byte buffer. Each full buffer is one write(2).
+void WriteOnly(benchmark::State &state) {
+  testing::ScratchDirectory scratch;
+  const std::string line = "X29,990 Y-0,785 Z0,600\r\n";
+  const auto lines = static_cast<long>(MillionPointCount());
+  for (auto _ : state) {
+    TextFile file("quelm.tap");
+    for (long i = 0; i < lines; ++i)
+      file.Write(line.data(), line.size());
+    file.Close();
+  }
+  SetPoints(state, MillionPointCount());
+}
+
 BENCHMARK(PathOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GenerateFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GenerateFileAndViews)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GenerateStraightforward)->Unit(benchmark::kMillisecond)->Iterations(3);

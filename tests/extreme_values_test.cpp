@@ -36,8 +36,8 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
   SetDecimalSeparator(',');
   const std::array<QColor, PlaneCount> colours{QColor(0, 0, 200), QColor(200, 0, 0),
                                                QColor(0, 200, 0)};
-  for (const auto& row : rows) {
-    const GenerationParameters& p = row.Parameters;
+  for (const auto &row : rows) {
+    const GenerationParameters &p = row.Parameters;
     const std::string name = p.RadiusText + " " + p.MaxDeviationText + " " + p.MaxAngleStepText +
                              " " + p.RevolutionsText + " " + p.ZFactorText;
     testing::ScratchDirectory scratch;
@@ -46,16 +46,18 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
     std::string error;
     try {
       Generate(p, &views, messages, FixedSeed);
-    } catch (const std::exception& failure) {
+    } catch (const std::exception &failure) {
       error = failure.what();
     }
     EXPECT_EQ(error, row.Error) << name;
     for (int view = 0; view < PlaneViews::ViewCount; ++view) {
-      const QImage* picture = views.Picture(view);
-      if (row.Error.empty())
+      const QImage *picture = views.Picture(view);
+      if (row.Error.empty()) {
         ASSERT_NE(picture, nullptr) << name;
-      if (picture != nullptr)
+      }
+      if (picture != nullptr) {
         EXPECT_EQ(picture->size(), QSize(226, 226)) << name;
+      }
     }
     if (row.Error.empty()) {
       const std::string file = testing::ReadFile(ProgramFile::FileName);

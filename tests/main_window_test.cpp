@@ -25,9 +25,9 @@ using testing::ReadFile;
 using testing::RecordingMessages;
 using testing::ScratchDirectory;
 
-const QColor Blue(0, 0, 200);
-const QColor Red(200, 0, 0);
-const QColor Green(0, 200, 0);
+using testing::Blue;
+using testing::Green;
+using testing::Red;
 const std::string MissingData = "Hi\xC3\xA1nyz\xC3\xB3 adatok!";
 
 class MainWindowTest : public ::testing::Test {

@@ -6,6 +6,11 @@
 
 namespace korvane::testing {
 
+// The pass colours: X-Y blue, Y-Z red, X-Z green.
+inline const QColor Blue(0, 0, 200);
+inline const QColor Red(200, 0, 0);
+inline const QColor Green(0, 200, 0);
+
 // Where a view writes its label.
 inline const QRect LabelCorner(0, 0, 48, 26);
 

@@ -17,9 +17,9 @@ using testing::CountColour;
 using testing::OnlyLabel;
 using testing::ScriptedRandom;
 
-const QColor Blue(0, 0, 200);
-const QColor Red(200, 0, 0);
-const QColor Green(0, 200, 0);
+using testing::Blue;
+using testing::Green;
+using testing::Red;
 
 class PlaneViewsTest : public ::testing::Test {
 protected:

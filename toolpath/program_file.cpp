@@ -8,13 +8,8 @@ namespace korvane {
 void ProgramFile::Open(const ToolpathNumbers &numbers) {
   Separator = DecimalSeparator();
   File.emplace(FileName);
-  WriteHeaderLine("(R\xE1"
-                  "diusz:",
-                  numbers.Radius);
-  WriteHeaderLine("(Max. kit\xE9r\xE9s:", numbers.MaxDeviation);
-  WriteHeaderLine("(Max. sz\xF6g n\xF6vekm\xE9ny:", numbers.MaxAngleStep);
-  WriteHeaderLine("(K\xF6r\xFClj\xE1r\xE1sok sz\xE1ma:", numbers.Revolutions);
-  WriteHeaderLine("(Z szorz\xF3:", numbers.ZFactor);
+  for (const HeaderLine &header : HeaderLines)
+    WriteHeaderLine(header.Caption, numbers.*header.Value);
   WriteLine("G90 G0 X0 Y0 Z0\r\n");
 }
 

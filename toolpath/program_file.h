@@ -8,6 +8,23 @@
 
 namespace korvane {
 
+// One header comment: its caption (Windows-1250 bytes) and the parameter it
+// records.
+struct HeaderLine {
+  const char *Caption;
+  double ToolpathNumbers::*Value;
+};
+
+inline constexpr HeaderLine HeaderLines[] = {
+    {"(R\xE1"
+     "diusz:",
+     &ToolpathNumbers::Radius},
+    {"(Max. kit\xE9r\xE9s:", &ToolpathNumbers::MaxDeviation},
+    {"(Max. sz\xF6g n\xF6vekm\xE9ny:", &ToolpathNumbers::MaxAngleStep},
+    {"(K\xF6r\xFClj\xE1r\xE1sok sz\xE1ma:", &ToolpathNumbers::Revolutions},
+    {"(Z szorz\xF3:", &ToolpathNumbers::ZFactor},
+};
+
 // Writes the G-code program "quelm.tap" in the current directory: five
 // comment lines with the parsed parameters (general form), "G90 G0 X0 Y0 Z0",
 // then for every enabled pass "G1 F800", one "X.. Y.. Z.." line per point

@@ -22,7 +22,7 @@ void CheckAgainstReference(long double value) {
 
 // The input's bytes as a long double (and its first eight as a double): every
 // finite value writes exactly as the slow reference writes it.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size >= sizeof(double)) {
     double value;
     std::memcpy(&value, data, sizeof value);

@@ -11,17 +11,17 @@
 
 // Every text either parses or fails with the conversion or the overflow
 // error; every parsed value writes exactly as the slow reference writes it.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0)
     return 0;
   const char separator = (data[0] & 1) != 0 ? ',' : '.';
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view text(reinterpret_cast<const char *>(data + 1), size - 1);
   double value;
   try {
     value = korvane::ParseNumber(text, separator);
-  } catch (const korvane::ConversionError&) {
+  } catch (const korvane::ConversionError &) {
     return 0;
-  } catch (const korvane::FloatingPointError& error) {
+  } catch (const korvane::FloatingPointError &error) {
     if (error.Fault() != korvane::FloatingPointFault::Overflow)
       std::abort();
     return 0;
