@@ -237,6 +237,48 @@ TEST_F(MainWindowTest, PointLocaleRefusesTheDefaultZFactorAndEmptiesTheViews) {
   EXPECT_NE(Picture(1), nullptr);
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+  bool eventFilter(QObject *, QEvent *event) override {
+    Paints += event->type() == QEvent::Paint;
+    return false;
+  }
+  int Paints = 0;
+};
+
+// Stands for a modal error box: runs the event loop while it is "up" and
+// notes whether the views repainted meanwhile.
+class RepaintWatchingMessages : public RecordingMessages {
+public:
+  explicit RepaintWatchingMessages(PaintCounter &counter) : Counter(counter) {}
+  void ShowError(const std::string &text) override {
+    const int before = Counter.Paints;
+    QApplication::processEvents();
+    RepaintedWhileShown = Counter.Paints > before;
+    RecordingMessages::ShowError(text);
+  }
+  PaintCounter &Counter;
+  bool RepaintedWhileShown = false;
+};
+
+TEST(MainWindowErrors, ViewsRepaintWhileTheErrorBoxIsUp) {
+  ScratchDirectory scratch;
+  SetDecimalSeparator(',');
+  PaintCounter counter;
+  RepaintWatchingMessages messages(counter);
+  TForm1 form(messages);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QApplication::processEvents();
+  form.Image1->installEventFilter(&counter);
+  form.Edit3->setText("x");
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  ASSERT_EQ(messages.Errors.size(), 1u);
+  EXPECT_TRUE(messages.RepaintedWhileShown);
+  EXPECT_EQ(form.Views.Picture(0), nullptr);
+}
+
 TEST_F(MainWindowTest, LocaleChangeReadsTheSeparatorAgain) {
   setenv("LC_ALL", "hu_HU.UTF-8", 1);
   SetDecimalSeparator('.');

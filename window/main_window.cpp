@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFont>
 #include <QPalette>
+#include <optional>
+#include <string>
 
 #include "toolpath/decimal_separator.h"
 #include "window/standard_font.h"
@@ -152,13 +154,18 @@ void TForm1::CheckBox1Click() { Invert(Parameters.PlaneEnabled[PlaneXY]); }
 void TForm1::CheckBox2Click() { Invert(Parameters.PlaneEnabled[PlaneYZ]); }
 void TForm1::CheckBox3Click() { Invert(Parameters.PlaneEnabled[PlaneXZ]); }
 
+// The window is invalidated before an error box opens, so that the views
+// repaint (empty, when the run stopped before drawing) while the box is up.
 void TForm1::Button1Click() {
+  std::optional<std::string> error;
   try {
     Generate(Parameters, &Views, Messages);
-  } catch (const std::exception &error) {
-    Messages.ShowError(ErrorBoxText(error.what()));
+  } catch (const std::exception &failure) {
+    error = failure.what();
   }
   update();
+  if (error)
+    Messages.ShowError(ErrorBoxText(*error));
 }
 
 void TForm1::changeEvent(QEvent *event) {
