@@ -1,6 +1,5 @@
 #include "toolpath/toolpath_generator.h"
 
-#include <cmath>
 #include <string>
 
 #include "toolpath/floating_point_error.h"
