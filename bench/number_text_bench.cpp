@@ -54,23 +54,21 @@ template <typename Format> void FormatAll(benchmark::State &state, Format format
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
-void Fixed(benchmark::State &state) {
+// One of Korvane's two forms, written into a local buffer.
+template <char *(*Append)(char *, Extended, char)> void Ours(benchmark::State &state) {
   FormatAll(state, [](long double value) {
     char text[NumberTextCapacity];
-    return AppendFixed(text, value, ',') - text;
+    return Append(text, value, ',') - text;
   });
 }
+
+void Fixed(benchmark::State &state) { Ours<AppendFixed>(state); }
 
 void FixedReference(benchmark::State &state) {
   FormatAll(state, [](long double value) { return reference::Fixed(value, ',').size(); });
 }
 
-void General(benchmark::State &state) {
-  FormatAll(state, [](long double value) {
-    char text[NumberTextCapacity];
-    return AppendGeneral(text, value, ',') - text;
-  });
-}
+void General(benchmark::State &state) { Ours<AppendGeneral>(state); }
 
 void GeneralReference(benchmark::State &state) {
   FormatAll(state, [](long double value) { return reference::General(value, ',').size(); });
