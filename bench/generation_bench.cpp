@@ -104,7 +104,7 @@ void GenerateFile(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
   for (auto _ : state)
-    Generate(MillionPoints(), nullptr, messages, FixedSeed);
+    Generate(MillionPoints(), nullptr, messages, {FixedSeed});
   SetPoints(state, MillionPointCount());
 }
 
@@ -115,7 +115,7 @@ void GenerateFileAndViews(benchmark::State &state) {
                                                QColor(0, 200, 0)};
   PlaneViews views(colours);
   for (auto _ : state)
-    Generate(MillionPoints(), &views, messages, FixedSeed);
+    Generate(MillionPoints(), &views, messages, {FixedSeed});
   SetPoints(state, MillionPointCount());
 }
 
@@ -169,9 +169,9 @@ void ReportMemory() {
   const std::array<QColor, PlaneCount> colours{QColor(0, 0, 200), QColor(200, 0, 0),
                                                QColor(0, 200, 0)};
   PlaneViews views(colours);
-  Generate(TenThousandPoints(), &views, messages, FixedSeed);
+  Generate(TenThousandPoints(), &views, messages, {FixedSeed});
   const long small = PeakResidentKilobytes();
-  Generate(MillionPoints(), &views, messages, FixedSeed);
+  Generate(MillionPoints(), &views, messages, {FixedSeed});
   const long large = PeakResidentKilobytes();
   std::printf(
       "Peak resident memory: %ld KiB after 10k points, %ld KiB after %.0f points (+%ld KiB)\n\n",

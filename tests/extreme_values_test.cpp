@@ -29,6 +29,8 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
       {{"30", "2", "-1E308", "1", "0,5", {true, true, true}}, invalid},
       {{"30", "2", "2", "1", "1E308", {true, true, true}}, ""},
       {{"30", "2", "2", "1", "-1E308", {true, true, true}}, invalid},
+      {{"30", "2", "2", "1", "-1E9", {true, true, true}}, ""},
+      {{"30", "2", "2", "1", "1E17", {true, true, true}}, ""},
       {{"-2", "2,0001", "2", "1", "0,5", {true, true, true}}, ""},
       {{"30", "2", "2", "1", "1E300", {true, true, true}}, ""},
       {{"30", "2", "2", "1E-300", "0,5", {true, true, true}}, ""},
@@ -45,7 +47,7 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
     PlaneViews views(colours);
     std::string error;
     try {
-      Generate(p, &views, messages, FixedSeed);
+      Generate(p, &views, messages, {FixedSeed});
     } catch (const std::exception &failure) {
       error = failure.what();
     }

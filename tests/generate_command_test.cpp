@@ -53,7 +53,7 @@ protected:
   void SetUp() override { SetDecimalSeparator(','); }
 
   void Press(const GenerationParameters &parameters, std::uint32_t (*clock)() = FixedSeed) {
-    Generate(parameters, &Views, Messages, clock);
+    Generate(parameters, &Views, Messages, {clock});
   }
 
   // The error text of a press, or "" when it completes.
@@ -91,7 +91,7 @@ TEST_F(GenerateTest, WritesACompleteFileAndDrawsEveryPoint) {
 }
 
 TEST_F(GenerateTest, RunsWithoutViews) {
-  Generate(Defaults(), nullptr, Messages, FixedSeed);
+  Generate(Defaults(), nullptr, Messages, {FixedSeed});
   EXPECT_EQ(File().substr(File().size() - 5), "M30\r\n");
 }
 

@@ -141,11 +141,28 @@ TEST_F(PlaneViewsTest, FarPointsAreClippedQuickly) {
   EXPECT_EQ(ColourBounds(Image(1), Blue), QRect(QPoint(0, 113), QPoint(225, 113)));
 }
 
-TEST_F(PlaneViewsTest, CoordinateBeyondTheIntegerRangeIsInvalidOperation) {
+TEST_F(PlaneViewsTest, FarLinesAcrossTheWholeSixtyFourBitRangeAreDrawnExactly) {
+  Views.Prepare(110, 0, 1);
+  Views.BeginPass(PlaneXY, true);
+  Views.AddPoint(PointAt(3e9, 0));
+  EXPECT_EQ(ColourBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
+  Views.Clear();
+  Views.BeginPass(PlaneXY, true);
+  Views.AddPoint(PointAt(-9.2e18, -4.6e18));
+  Views.AddPoint(PointAt(9.2e18, 4.6e18));
+  for (int x = 1; x < 226; x += 2) {
+    const int y = 113 + (x - 113) / 2;
+    EXPECT_EQ(Image(1).pixelColor(x, y), Blue) << x;
+    EXPECT_EQ(Image(1).pixelColor(x, y - 1), Qt::white) << x;
+    EXPECT_EQ(Image(1).pixelColor(x, y + 1), Qt::white) << x;
+  }
+}
+
+TEST_F(PlaneViewsTest, CoordinateBeyondTheSixtyFourBitRangeIsInvalidOperation) {
   Views.Prepare(110, 0, 1);
   Views.BeginPass(PlaneXY, true);
   try {
-    Views.AddPoint(PointAt(3e9, 0));
+    Views.AddPoint(PointAt(1e19, 0));
     FAIL() << "no error";
   } catch (const FloatingPointError &error) {
     EXPECT_STREQ(error.what(), "Invalid floating point operation");

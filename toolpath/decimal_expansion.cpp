@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolpath/classic_locale.h"
+
 namespace korvane {
 namespace {
 
@@ -79,9 +81,14 @@ int EstimatedDecimalExponent(BinaryParts parts) {
 
 bool FitsFastPath(int scale) { return scale >= 0 && scale <= LargestFivePower; }
 
+// glibc's exact conversion, in the "C" locale so that the decimal point is
+// the one byte the digits are read around.
 DecimalDigits ExpandWithLibrary(Extended magnitude) {
   char text[48];
-  std::snprintf(text, sizeof text, "%.17Le", magnitude);
+  {
+    const ClassicLocaleScope classic;
+    std::snprintf(text, sizeof text, "%.17Le", magnitude);
+  }
   std::uint64_t digits = static_cast<std::uint64_t>(text[0] - '0');
   for (int i = 2; i < 19; ++i)
     digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');

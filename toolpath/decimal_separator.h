@@ -4,8 +4,9 @@ namespace korvane {
 
 // The one decimal separator of the user's regional settings, used for every
 // number Korvane reads or writes. It is read from the user's locale
-// (LC_ALL, LC_NUMERIC, LANG) on first use; the process's own C locale is
-// never changed.
+// (LC_ALL, LC_NUMERIC, LANG) on first use. Reading it leaves the process
+// locale as it is; whatever the host sets that to, Korvane's number text
+// does not depend on it.
 char DecimalSeparator();
 
 // Reads the separator again from the user's current locale settings: the

@@ -1,5 +1,6 @@
 #include "toolpath/generate_command.h"
 
+#include <optional>
 #include <vector>
 
 #include "toolpath/parse_number.h"
@@ -32,7 +33,7 @@ ToolpathNumbers ParseNumbers(const GenerationParameters &parameters) {
 } // namespace
 
 void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
-              SeedClock clock) {
+              const RunEnvironment &environment) {
   if (SomeTextEmpty(parameters) || NoPlaneEnabled(parameters)) {
     messages.ShowInformation(MissingDataText);
     return;
@@ -43,12 +44,17 @@ void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessa
   if (views != nullptr)
     views->Prepare(numbers.Radius, numbers.MaxDeviation, numbers.ZFactor);
   const StepBounds bounds = CheckStepBounds(numbers, parameters.PlaneEnabled);
-  PortableRandom random(clock());
+  CheckRoomForFile(numbers, bounds, parameters.PlaneEnabled,
+                   environment.FreeSpace(ProgramFile::FileName));
+  PortableRandom random(environment.Clock());
   ProgramFile file;
   file.Open(numbers);
   std::vector<PathSink *> sinks{&file};
   if (views != nullptr)
     sinks.push_back(views);
+  std::optional<RunProgress> progress;
+  if (environment.Observer != nullptr)
+    sinks.push_back(&progress.emplace(numbers, parameters.PlaneEnabled, *environment.Observer));
   Run(numbers, bounds, parameters.PlaneEnabled, sinks, random);
   file.Finish();
 }

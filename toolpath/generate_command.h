@@ -5,16 +5,20 @@
 // with its four plane views, to Generate. Generate checks that no text is
 // empty and some plane is ticked (else "Hiányzó adatok!"), clears the views,
 // parses the five numbers with the regional decimal separator, lets the views
-// compute their scales, refuses step bounds that could never end a pass, seeds
-// the random source from the clock, opens "quelm.tap" (header), runs the
-// toolpath generator with the program file first and the views second as
+// compute their scales, refuses step bounds that could never end a pass and a
+// file that could not fit on its disk, seeds the random source from the
+// clock, opens "quelm.tap" (header), runs the toolpath generator with the
+// program file first, the views second and the progress observer last as
 // receivers of every pass and point, and finishes the file with "M30". Any
 // failure is an exception carrying the user-visible text; it ends the run
-// where it stands and the window shows it in its error box.
+// where it stands and the window shows it in its error box. An observer that
+// stops the run ends it the same way, with RunCancelled, which shows nothing.
 
 #include <cstdint>
 #include <string>
 
+#include "toolpath/file_space.h"
+#include "toolpath/run_progress.h"
 #include "toolpath/toolpath_generator.h"
 #include "toolpath/user_messages.h"
 
@@ -46,10 +50,19 @@ inline constexpr const char *MissingDataText = "Hi\xC3\xA1nyz\xC3\xB3 adatok!";
 
 using SeedClock = std::uint32_t (*)();
 
+// What a run takes from its surroundings besides the record: the clock that
+// seeds it, the free space for its file, and who follows its progress (none:
+// it simply runs to the end).
+struct RunEnvironment {
+  SeedClock Clock = MillisecondsSinceMidnightUtc;
+  FreeSpaceProbe FreeSpace = SpaceForFile;
+  RunObserver *Observer = nullptr;
+};
+
 // Runs one generation into "quelm.tap" in the current directory, drawing into
 // views when they are given. Throws on every failure but the missing-data
 // check, which goes to messages.
 void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
-              SeedClock clock = MillisecondsSinceMidnightUtc);
+              const RunEnvironment &environment = {});
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "toolpath/classic_locale.h"
 #include "toolpath/decimal_separator.h"
 #include "toolpath/extended.h"
 #include "toolpath/floating_point_error.h"
@@ -107,17 +108,25 @@ Extended ExactPowerOfTen(long long exponent) {
   return power;
 }
 
+// The value of at most 19 decimal digits.
+std::uint64_t WholeNumber(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (const char digit : digits)
+    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+  return value;
+}
+
 // Digits * 10^Exponent rounded once to extended; infinite beyond its range.
 Extended ExtendedValue(const DecimalText &number) {
   if (number.Digits.empty())
     return 0;
   if (number.Digits.size() <= ExactDigits && std::llabs(number.Exponent) <= ExactPowersOfTen) {
-    const auto digits = static_cast<Extended>(std::strtoull(number.Digits.c_str(), nullptr, 10));
+    const auto digits = static_cast<Extended>(WholeNumber(number.Digits));
     return number.Exponent >= 0 ? digits * ExactPowerOfTen(number.Exponent)
                                 : digits / ExactPowerOfTen(-number.Exponent);
   }
   const std::string scientific = number.Digits + "e" + std::to_string(number.Exponent);
-  return std::strtold(scientific.c_str(), nullptr);
+  return strtold_l(scientific.c_str(), nullptr, ClassicLocale());
 }
 
 } // namespace

@@ -84,7 +84,9 @@ private:
     const SineCosine angleTurn = SinCos(DegToRad(angle));
     const double circleX = StoreDouble(angleTurn.Cosine * pathRadius);
     const double circleY = StoreDouble(angleTurn.Sine * pathRadius);
-    return MakePoint(plane, circleX, circleY, axialOffset, Numbers.ZFactor);
+    PathPoint point = MakePoint(plane, circleX, circleY, axialOffset, Numbers.ZFactor);
+    point.Angle = angle;
+    return point;
   }
 
   const ToolpathNumbers &Numbers;

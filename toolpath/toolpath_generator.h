@@ -32,7 +32,8 @@ struct ToolpathNumbers {
 
 // One generated point: the point on the disturbed circle in its own plane,
 // the out-of-plane deviation, and the machine coordinates. Z is the product
-// with ZFactor, kept unrounded.
+// with ZFactor, kept unrounded. Angle is the pass's position along the
+// circle in degrees, for receivers that follow the run's progress.
 struct PathPoint {
   korvane::Plane Plane;
   double CircleX;
@@ -41,6 +42,7 @@ struct PathPoint {
   double X;
   double Y;
   Extended Z;
+  double Angle = 0;
 };
 
 // Receives a run's events in order: BeginPass and EndPass for every pass,
@@ -57,7 +59,9 @@ public:
 // division by 180, rounded to a double.
 double DegToRad(double degrees);
 
-// A parameter that would make the run endless or has no usable count.
+// A parameter that the run refuses before the file is touched: one that would
+// make the run endless or has no usable count, or a file too large for its
+// disk.
 class ParameterError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "toolpath/classic_locale.h"
+
 namespace korvane {
 
 std::string ErrorBoxText(std::string_view error) {
@@ -18,7 +20,7 @@ std::string ApplicationTitle(std::string_view executablePath) {
   name = name.substr(0, name.find('.'));
   std::string title(name);
   for (std::size_t i = 1; i < title.size(); ++i)
-    title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+    title[i] = static_cast<char>(tolower_l(static_cast<unsigned char>(title[i]), ClassicLocale()));
   return title;
 }
 

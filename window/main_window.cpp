@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolpath/decimal_separator.h"
+#include "window/progress_dialog.h"
 #include "window/standard_font.h"
 
 namespace korvane {
@@ -156,10 +157,15 @@ void TForm1::CheckBox3Click() { Invert(Parameters.PlaneEnabled[PlaneXZ]); }
 
 // The window is invalidated before an error box opens, so that the views
 // repaint (empty, when the run stopped before drawing) while the box is up.
+// A run stopped from its progress dialog shows no box.
 void TForm1::Button1Click() {
   std::optional<std::string> error;
+  RunProgressDialog progress(this);
+  RunEnvironment environment = Surroundings;
+  environment.Observer = &progress;
   try {
-    Generate(Parameters, &Views, Messages);
+    Generate(Parameters, &Views, Messages, environment);
+  } catch (const RunCancelled &) {
   } catch (const std::exception &failure) {
     error = failure.what();
   }

@@ -44,6 +44,8 @@ public:
   TImage *Image4;
 
   GenerationParameters Parameters;
+  // The clock and free-space probe of every run; tests replace them.
+  RunEnvironment Surroundings;
   std::array<QColor, PlaneCount> PlaneColor;
   PlaneViews Views;
 

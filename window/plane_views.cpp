@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
-#include <limits>
 
 #include "toolpath/floating_point_error.h"
 #include "window/raster_line.h"
@@ -16,7 +15,7 @@ namespace {
 constexpr int LabelCellHeight = 20;
 constexpr int StandardCharacterHeight = 11;
 const QPoint LabelPosition(4, 2);
-const QPoint CentrePoint(PlaneViews::Centre, PlaneViews::Centre);
+constexpr PixelPoint CentrePoint{PlaneViews::Centre, PlaneViews::Centre};
 constexpr const char *ViewLabel[PlaneViews::ViewCount] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
 
 // The standard face, bold, at the largest size whose cell fits the height.
@@ -28,14 +27,9 @@ QFont BoldFontWithCellHeight(int cellHeight) {
   return font;
 }
 
-// A view coordinate rounded halves to even; beyond the integer range it is
-// an invalid operation.
-int Pixel(Extended coordinate) {
-  const std::int64_t rounded = RoundHalfEven(coordinate + PlaneViews::Centre);
-  if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
-    throw FloatingPointError(FloatingPointFault::InvalidOperation);
-  return static_cast<int>(rounded);
-}
+// A view coordinate rounded halves to even; beyond the 64-bit range it is an
+// invalid operation.
+std::int64_t Pixel(Extended coordinate) { return RoundHalfEven(coordinate + PlaneViews::Centre); }
 
 } // namespace
 
@@ -105,7 +99,7 @@ void PlaneViews::DrawLabel(QImage &picture, const char *label) const {
   painter.drawText(LabelPosition + QPoint(0, QFontMetrics(LabelFont).ascent()), label);
 }
 
-void PlaneViews::LineTo(int view, QPoint target) {
+void PlaneViews::LineTo(int view, PixelPoint target) {
   View &drawn = Views[view];
   DrawLine(Surface(view), drawn.PenPosition, target, PassColour);
   drawn.PenPosition = target;

@@ -3,11 +3,11 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPoint>
 #include <array>
 #include <optional>
 
 #include "toolpath/generate_command.h"
+#include "window/raster_line.h"
 
 namespace korvane {
 
@@ -40,12 +40,12 @@ public:
 private:
   struct View {
     std::optional<QImage> Picture;
-    QPoint PenPosition;
+    PixelPoint PenPosition;
   };
 
   QImage &Surface(int view);
   void DrawLabel(QImage &picture, const char *label) const;
-  void LineTo(int view, QPoint target);
+  void LineTo(int view, PixelPoint target);
 
   const std::array<QColor, PlaneCount> &PlaneColor;
   const QFont LabelFont;

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <QImage>
-#include <QPoint>
+#include <cstdint>
 
 namespace korvane {
+
+// A pixel position anywhere in the 64-bit range; pictures show only the
+// small part of it that falls inside them.
+struct PixelPoint {
+  std::int64_t X;
+  std::int64_t Y;
+  friend bool operator==(const PixelPoint &, const PixelPoint &) = default;
+};
 
 // Draws a one-pixel line from one point to another, both ends included, in
 // the given colour. The pixels are those nearest to the exact line at every
 // step along the longer axis (halves away from the start). Only the steps
 // that fall inside the picture are visited, so a line of any length costs at
-// most the picture's width or height. The picture must be 32 bits per pixel.
-void DrawLine(QImage &picture, QPoint from, QPoint to, QRgb colour);
+// most the picture's width or height; the arithmetic is exact for every pair
+// of 64-bit points. The picture must be 32 bits per pixel.
+void DrawLine(QImage &picture, PixelPoint from, PixelPoint to, QRgb colour);
 
 } // namespace korvane
