@@ -4,21 +4,19 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "tests/locale_guard.h"
+
 namespace korvane {
 namespace {
 
-// Sets LC_ALL for the test and restores the process's state afterwards.
+// Sets LC_ALL for the test; the guard restores the process's state.
 class UserLocale : public ::testing::Test {
 protected:
-  void TearDown() override {
-    unsetenv("LC_ALL");
-    unsetenv("LC_NUMERIC");
-    SetDecimalSeparator('.');
-  }
   static void Use(const char *name) {
     setenv("LC_ALL", name, 1);
     ReadDecimalSeparator();
   }
+  testing::LocaleGuard Guard;
 };
 
 TEST_F(UserLocale, HungarianLocaleGivesComma) {
@@ -43,6 +41,12 @@ TEST_F(UserLocale, NumericCategoryCountsWithoutLcAll) {
   unsetenv("LC_ALL");
   ReadDecimalSeparator();
   EXPECT_EQ(DecimalSeparator(), ',');
+}
+
+TEST_F(UserLocale, MultiByteDecimalPointGivesPoint) {
+  SetDecimalSeparator(',');
+  Use("ps_AF.UTF-8");
+  EXPECT_EQ(DecimalSeparator(), '.');
 }
 
 TEST_F(UserLocale, ProcessLocaleIsLeftAlone) {

@@ -11,7 +11,7 @@ RunProgress::RunProgress(const ToolpathNumbers &numbers, const PlaneFlags &enabl
     TotalAngle += on ? PassAngle : 0;
 }
 
-void RunProgress::BeginPass(Plane, bool) { PointsSinceReport = 0; }
+void RunProgress::BeginPass(Plane, bool) {}
 
 void RunProgress::EndPass(Plane, bool enabled) {
   if (enabled)

@@ -1,0 +1,145 @@
+#include "toolpath/file_space.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include "tests/recording_messages.h"
+#include "tests/scratch_directory.h"
+#include "toolpath/decimal_separator.h"
+#include "toolpath/generate_command.h"
+#include "toolpath/parse_number.h"
+#include "toolpath/program_file.h"
+
+namespace korvane {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchDirectory;
+using testing::WriteFile;
+
+std::uint32_t FixedSeed() { return 4242; }
+std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+
+GenerationParameters Parameters(const char *revolutions, const char *angleStep,
+                                PlaneFlags enabled = {true, true, true}) {
+  return {"30", "2", angleStep, revolutions, "0,5", enabled};
+}
+
+class FileSpaceTest : public ::testing::Test {
+protected:
+  void SetUp() override { SetDecimalSeparator(','); }
+
+  // The error of a run with this much space, or "" when it completes.
+  std::string RunWith(const GenerationParameters &parameters, FreeSpaceProbe space) {
+    try {
+      Generate(parameters, nullptr, Messages, {FixedSeed, space});
+    } catch (const std::exception &error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  ScratchDirectory Scratch;
+  testing::RecordingMessages Messages;
+};
+
+Extended LowerBound(const GenerationParameters &parameters) {
+  const ToolpathNumbers numbers{30, 2, ParseNumber(parameters.MaxAngleStepText),
+                                ParseNumber(parameters.RevolutionsText), 0.5};
+  return SmallestFileLength(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled),
+                            parameters.PlaneEnabled);
+}
+
+// The bound holds for every real file and is not far below it.
+TEST_F(FileSpaceTest, LowerBoundNeverExceedsTheRealFile) {
+  const GenerationParameters rows[] = {
+      Parameters("1", "2"),           Parameters("3", "2", {false, true, false}),
+      Parameters("0", "2"),           Parameters("-1", "2"),
+      Parameters("0,01", "2"),        Parameters("1", "360"),
+      Parameters("0,01", "0,0003"),      Parameters("5", "45", {true, false, true}),
+      Parameters("1", "200000"),
+  };
+  for (const GenerationParameters &row : rows) {
+    const std::string name = row.RevolutionsText + " / " + row.MaxAngleStepText;
+    ASSERT_EQ(RunWith(row, Unlimited), "") << name;
+    const auto length = static_cast<Extended>(ReadFile(ProgramFile::FileName).size());
+    const Extended bound = LowerBound(row);
+    EXPECT_LE(bound, length) << name;
+    EXPECT_GT(bound * 4, length - 200) << name;
+  }
+}
+
+TEST_F(FileSpaceTest, RunThatCannotFitIsRefusedAndTouchesNothing) {
+  WriteFile(ProgramFile::FileName, "previous run\r\n");
+  EXPECT_EQ(RunWith(Parameters("10", "2"), [](const char *) -> std::uint64_t { return 1000; }),
+            "A fájl legalább 118 kB lenne, de csak 1 kB hely szabad.");
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), "previous run\r\n");
+}
+
+TEST_F(FileSpaceTest, MessageNamesBothSizesInTheirUnits) {
+  const struct {
+    std::uint64_t Space;
+    const char *Text;
+  } rows[] = {
+      {0, "A fájl legalább 11,8 GB lenne, de csak 0 bájt hely szabad."},
+      {999, "A fájl legalább 11,8 GB lenne, de csak 999 bájt hely szabad."},
+      {1'250'001, "A fájl legalább 11,8 GB lenne, de csak 1,3 MB hely szabad."},
+      {123'456'789, "A fájl legalább 11,8 GB lenne, de csak 124 MB hely szabad."},
+      {2'000'000'000, "A fájl legalább 11,8 GB lenne, de csak 2 GB hely szabad."},
+  };
+  const ToolpathNumbers numbers{30, 2, 2, 1'000'000, 0.5};
+  const PlaneFlags all{true, true, true};
+  const StepBounds bounds = CheckStepBounds(numbers, all);
+  for (const auto &row : rows) {
+    try {
+      CheckRoomForFile(numbers, bounds, all, row.Space);
+      ADD_FAILURE() << row.Space << " not refused";
+    } catch (const ParameterError &error) {
+      EXPECT_STREQ(error.what(), row.Text);
+    }
+  }
+  EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, 12'000'000'000));
+  EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, UnknownSpace));
+}
+
+// Such a pass never ends (its angle gets stuck where a double's spacing
+// exceeds twice the step); it is refused with the points it makes before
+// that, not with a wrapped or infinite figure.
+TEST_F(FileSpaceTest, HugeRevolutionsAreRefusedWithTheirSize) {
+  const ToolpathNumbers numbers{30, 2, 2, 1e300, 0.5};
+  const PlaneFlags all{true, true, true};
+  try {
+    CheckRoomForFile(numbers, CheckStepBounds(numbers, all), all, 50'000'000'000);
+    FAIL() << "not refused";
+  } catch (const ParameterError &error) {
+    EXPECT_STREQ(error.what(), "A fájl legalább 312076 TB lenne, de csak 50 GB hely szabad.");
+  }
+}
+
+TEST_F(FileSpaceTest, RunThatJustFitsIsNeverRefused) {
+  ASSERT_EQ(RunWith(Parameters("2", "2"), Unlimited), "");
+  static std::uint64_t exactSize;
+  exactSize = ReadFile(ProgramFile::FileName).size();
+  const std::string first = ReadFile(ProgramFile::FileName);
+  std::filesystem::remove(ProgramFile::FileName);
+  EXPECT_EQ(RunWith(Parameters("2", "2"), [](const char *) { return exactSize; }), "");
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), first);
+}
+
+TEST_F(FileSpaceTest, SpaceCountsTheOldFileAndIgnoresDevices) {
+  struct statvfs system {};
+  ASSERT_EQ(statvfs(".", &system), 0);
+  EXPECT_GT(SpaceForFile(ProgramFile::FileName), 0u);
+  WriteFile(ProgramFile::FileName, std::string(1 << 20, 'x'));
+  struct stat status {};
+  ASSERT_EQ(stat(ProgramFile::FileName, &status), 0);
+  EXPECT_GE(SpaceForFile(ProgramFile::FileName), static_cast<std::uint64_t>(status.st_blocks) * 512);
+  std::filesystem::remove(ProgramFile::FileName);
+  std::filesystem::create_symlink("/dev/null", ProgramFile::FileName);
+  EXPECT_EQ(SpaceForFile(ProgramFile::FileName), UnknownSpace);
+}
+
+} // namespace
+} // namespace korvane
