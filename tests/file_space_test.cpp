@@ -55,10 +55,10 @@ Extended LowerBound(const GenerationParameters &parameters) {
 // The bound holds for every real file and is not far below it.
 TEST_F(FileSpaceTest, LowerBoundNeverExceedsTheRealFile) {
   const GenerationParameters rows[] = {
-      Parameters("1", "2"),           Parameters("3", "2", {false, true, false}),
-      Parameters("0", "2"),           Parameters("-1", "2"),
-      Parameters("0,01", "2"),        Parameters("1", "360"),
-      Parameters("0,01", "0,0003"),      Parameters("5", "45", {true, false, true}),
+      Parameters("1", "2"),         Parameters("3", "2", {false, true, false}),
+      Parameters("0", "2"),         Parameters("-1", "2"),
+      Parameters("0,01", "2"),      Parameters("1", "360"),
+      Parameters("0,01", "0,0003"), Parameters("5", "45", {true, false, true}),
       Parameters("1", "200000"),
   };
   for (const GenerationParameters &row : rows) {
@@ -135,7 +135,8 @@ TEST_F(FileSpaceTest, SpaceCountsTheOldFileAndIgnoresDevices) {
   WriteFile(ProgramFile::FileName, std::string(1 << 20, 'x'));
   struct stat status {};
   ASSERT_EQ(stat(ProgramFile::FileName, &status), 0);
-  EXPECT_GE(SpaceForFile(ProgramFile::FileName), static_cast<std::uint64_t>(status.st_blocks) * 512);
+  EXPECT_GE(SpaceForFile(ProgramFile::FileName),
+            static_cast<std::uint64_t>(status.st_blocks) * 512);
   std::filesystem::remove(ProgramFile::FileName);
   std::filesystem::create_symlink("/dev/null", ProgramFile::FileName);
   EXPECT_EQ(SpaceForFile(ProgramFile::FileName), UnknownSpace);

@@ -3,16 +3,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
+#include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "toolpath/decimal_separator.h"
+#include "toolpath/number_text.h"
 #include "toolpath/program_file.h"
 #include "window/message_boxes.h"
 
@@ -29,6 +35,8 @@ using testing::Blue;
 using testing::Green;
 using testing::Red;
 const std::string MissingData = "Hi\xC3\xA1nyz\xC3\xB3 adatok!";
+
+std::uint32_t FixedSeed() { return 2024; }
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -280,12 +288,103 @@ TEST(MainWindowErrors, ViewsRepaintWhileTheErrorBoxIsUp) {
 }
 
 TEST_F(MainWindowTest, LocaleChangeReadsTheSeparatorAgain) {
+  testing::LocaleGuard guard;
   setenv("LC_ALL", "hu_HU.UTF-8", 1);
   SetDecimalSeparator('.');
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(&Form, &change);
   EXPECT_EQ(DecimalSeparator(), ',');
-  unsetenv("LC_ALL");
+}
+
+// Under a locale whose decimal point is two bytes the separator is the
+// point, and the process locale, set as the application sets it, changes no
+// number: the window's file equals the one a run under "C" writes.
+TEST_F(MainWindowTest, RunUnderAMultiByteDecimalPointWritesTheSameFile) {
+  testing::LocaleGuard guard;
+  ASSERT_TRUE(guard.UseProcessLocale("C"));
+  SetDecimalSeparator('.');
+  const GenerationParameters parameters{"30", "2", "2", "1", "1E20", {true, true, true}};
+  Generate(parameters, nullptr, Messages, {FixedSeed});
+  const std::string underC = ReadFile(ProgramFile::FileName);
+  ASSERT_TRUE(guard.UseProcessLocale("ps_AF.UTF-8")) << "scripts/korvane test installs it";
+  QEvent change(QEvent::LocaleChange);
+  QApplication::sendEvent(&Form, &change);
+  ASSERT_EQ(DecimalSeparator(), '.');
+  Form.Surroundings.Clock = FixedSeed;
+  Form.Edit5->setText("1E20");
+  Press();
+  ASSERT_TRUE(Messages.Errors.empty());
+  const std::string file = ReadFile(ProgramFile::FileName);
+  EXPECT_NE(file.find("(Z szorz\xF3:1E20)\r\n"), std::string::npos);
+  EXPECT_NE(file.find("E20\r\n"), std::string::npos);
+  EXPECT_EQ(file, underC);
+}
+
+// Reports every progress dialog that is shown.
+class ProgressDialogWatcher : public QObject {
+public:
+  ProgressDialogWatcher() { QApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    Shown += event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched) != nullptr;
+    return false;
+  }
+  int Shown = 0;
+};
+
+TEST_F(MainWindowTest, ShortRunNeverShowsProgress) {
+  ProgressDialogWatcher watcher;
+  Press();
+  EXPECT_TRUE(Messages.Errors.empty());
+  EXPECT_EQ(watcher.Shown, 0);
+  EXPECT_TRUE(Form.findChildren<QProgressDialog *>().empty());
+}
+
+std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+
+// What the progress dialog showed when the test pressed "Mégse", and how
+// long the file was then.
+struct CancelledDialog {
+  QString Label;
+  QString Button;
+  int Value = -1;
+  int Maximum = -1;
+  bool Modal = false;
+  std::uintmax_t FileLength = 0;
+};
+
+TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
+  Form.Surroundings.FreeSpace = Unlimited;
+  Form.Edit4->setText("100000");
+  ProgressDialogWatcher watcher;
+  CancelledDialog seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible())
+      return;
+    poll.stop();
+    seen.Label = dialog->labelText();
+    seen.Button = dialog->findChild<QPushButton *>()->text();
+    seen.Value = dialog->value();
+    seen.Maximum = dialog->maximum();
+    seen.Modal = dialog->isModal();
+    seen.FileLength = std::filesystem::file_size(ProgramFile::FileName);
+    dialog->findChild<QPushButton *>()->click();
+  });
+  poll.start(5);
+  Press();
+  EXPECT_EQ(watcher.Shown, 1);
+  EXPECT_EQ(seen.Label, "G kód készítése folyamatban…");
+  EXPECT_EQ(seen.Button, "Mégse");
+  EXPECT_TRUE(seen.Modal);
+  EXPECT_GE(seen.Value, 0);
+  EXPECT_LT(seen.Value, seen.Maximum / 3);
+  EXPECT_TRUE(Messages.Errors.empty());
+  const std::string file = ReadFile(ProgramFile::FileName);
+  EXPECT_NE(file.substr(file.size() - 5), "M30\r\n");
+  constexpr std::uintmax_t LongestLine = 3 * NumberTextCapacity + 8;
+  EXPECT_LE(file.size(), seen.FileLength + RunProgress::ReportInterval * LongestLine);
+  EXPECT_GT(CountColour(*Picture(1), Blue), 100);
 }
 
 // Reads the modal box that is up, then presses its OK button.
@@ -295,6 +394,7 @@ struct ShownBox {
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QStringList Buttons;
   bool OkIsDefaultAndEscape = false;
+  QRect Geometry;
 };
 
 ShownBox ShowAndRead(void (MessageBoxes::*show)(const std::string &), const std::string &text) {
@@ -306,6 +406,7 @@ ShownBox ShowAndRead(void (MessageBoxes::*show)(const std::string &), const std:
       return;
     shown.Title = box->windowTitle();
     shown.Text = box->text();
+    shown.Geometry = box->geometry();
     shown.Icon = box->icon();
     for (QAbstractButton *button : box->buttons())
       shown.Buttons << button->text();
@@ -328,6 +429,23 @@ TEST(MessageBoxes, InformationAndErrorBoxes) {
   EXPECT_EQ(error.Icon, QMessageBox::Critical);
   EXPECT_EQ(error.Text, "Disk full.");
   EXPECT_EQ(error.Buttons, QStringList{"OK"});
+}
+
+// Long texts wrap, even without a blank, and the box is centred on the
+// screen with its final size; the longest text a field can hold still fits.
+TEST(MessageBoxes, LongTextsFitAndStayCentred) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (const int length : {20, 400, 32767}) {
+    const std::string text =
+        "'" + std::string(length, '7') + "' is not a valid floating point value.";
+    const ShownBox shown = ShowAndRead(&MessageBoxes::ShowError, text);
+    EXPECT_TRUE(screen.contains(shown.Geometry)) << length;
+    EXPECT_LE((shown.Geometry.center() - screen.center()).manhattanLength(), 2) << length;
+    if (length <= 400) {
+      QString visible = shown.Text;
+      EXPECT_EQ(visible.remove(QChar(0x200B)).toStdString(), text);
+    }
+  }
 }
 
 } // namespace

@@ -11,13 +11,21 @@ namespace {
 
 // Values that take every path of the two forms, the C library's exact
 // conversion (beyond about 1e18 and below 1e-9) among them.
-const long double Values[] = {30,      0.5,     -1.25,    0.0625, 1e20,    -1.5e20,
-                              1.72e18, 9.99e17, 1e-12,    -3e-15, 1e300,   -2.5e-300,
+const long double Values[] = {30,      0.5,      -1.25,      0.0625, 1e20,     -1.5e20,
+                              1.72e18, 9.99e17,  1e-12,      -3e-15, 1e300,    -2.5e-300,
                               1e4000L, 6e-4000L, 123456.789, 0.0005, 1.0 / 3.0};
 
-const char *const Texts[] = {"30",          "-2,25",    "1,5E2",        " 1e+300 ",
-                             "1E-400",      "1,5",      "1.5",          "123456789012345678901234",
-                             "0,000000000000000000000000000001", "4,9E-324", "1E400",
+const char *const Texts[] = {"30",
+                             "-2,25",
+                             "1,5E2",
+                             " 1e+300 ",
+                             "1E-400",
+                             "1,5",
+                             "1.5",
+                             "123456789012345678901234",
+                             "0,000000000000000000000000000001",
+                             "4,9E-324",
+                             "1E400",
                              "12345678901234567890E-30"};
 
 // What F, G and ParseNumber give, with one separator, as text.
