@@ -111,9 +111,9 @@ void GenerateFile(benchmark::State &state) {
 void GenerateFileAndViews(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
-  const std::array<QColor, PlaneCount> colours{QColor(0, 0, 200), QColor(200, 0, 0),
-                                               QColor(0, 200, 0)};
-  PlaneViews views(colours);
+  const std::array<QColor, PlaneCount> colors{QColor(0, 0, 200), QColor(200, 0, 0),
+                                              QColor(0, 200, 0)};
+  PlaneViews views(colors);
   for (auto _ : state)
     Generate(MillionPoints(), &views, messages, {FixedSeed});
   SetPoints(state, MillionPointCount());
@@ -166,9 +166,9 @@ long PeakResidentKilobytes() {
 void ReportMemory() {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
-  const std::array<QColor, PlaneCount> colours{QColor(0, 0, 200), QColor(200, 0, 0),
-                                               QColor(0, 200, 0)};
-  PlaneViews views(colours);
+  const std::array<QColor, PlaneCount> colors{QColor(0, 0, 200), QColor(200, 0, 0),
+                                              QColor(0, 200, 0)};
+  PlaneViews views(colors);
   Generate(TenThousandPoints(), &views, messages, {FixedSeed});
   const long small = PeakResidentKilobytes();
   Generate(MillionPoints(), &views, messages, {FixedSeed});

@@ -36,15 +36,15 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
       {{"30", "2", "2", "1E-300", "0,5", {true, true, true}}, ""},
   };
   SetDecimalSeparator(',');
-  const std::array<QColor, PlaneCount> colours{QColor(0, 0, 200), QColor(200, 0, 0),
-                                               QColor(0, 200, 0)};
+  const std::array<QColor, PlaneCount> colors{QColor(0, 0, 200), QColor(200, 0, 0),
+                                              QColor(0, 200, 0)};
   for (const auto &row : rows) {
     const GenerationParameters &p = row.Parameters;
     const std::string name = p.RadiusText + " " + p.MaxDeviationText + " " + p.MaxAngleStepText +
                              " " + p.RevolutionsText + " " + p.ZFactorText;
     testing::ScratchDirectory scratch;
     testing::RecordingMessages messages;
-    PlaneViews views(colours);
+    PlaneViews views(colors);
     std::string error;
     try {
       Generate(p, &views, messages, {FixedSeed});
@@ -52,7 +52,7 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
       error = failure.what();
     }
     EXPECT_EQ(error, row.Error) << name;
-    for (int view = 0; view < PlaneViews::ViewCount; ++view) {
+    for (const PlaneView view : AllPlaneViews) {
       const QImage *picture = views.Picture(view);
       if (row.Error.empty()) {
         ASSERT_NE(picture, nullptr) << name;

@@ -111,7 +111,7 @@ TEST_F(GenerateTest, MissingDataTouchesNothing) {
     Messages.Information.clear();
     Press(parameters);
     ASSERT_EQ(Messages.Information.size(), 1u);
-    EXPECT_EQ(Messages.Information[0], "Hi\xC3\xA1nyz\xC3\xB3 adatok!");
+    EXPECT_EQ(Messages.Information[0], "Hiányzó adatok!");
   }
   EXPECT_TRUE(Views.Calls.empty());
   EXPECT_EQ(File(), Previous);
@@ -151,8 +151,8 @@ TEST_F(GenerateTest, ParseAndPrepareFailuresLeaveTheFileUntouched) {
       {with(3, "1E400"), "Floating point overflow", {"clear"}},
       {cancelling, "Floating point division by zero", {"clear", "prepare"}},
       {with(2, "0"),
-       "A Max.sz\xC3\xB6g n\xC3\xB6vekm\xC3\xA9ny \xC3\xA9rt\xC3\xA9ke 0,0002 \xC3\xA9s "
-       "214748,3647 k\xC3\xB6z\xC3\xB6tt legyen.",
+       "A Max.szög növekmény értéke 0,0002 és "
+       "214748,3647 között legyen.",
        {"clear", "prepare"}},
       {with(2, "1E300"), "Invalid floating point operation", {"clear", "prepare"}},
   };

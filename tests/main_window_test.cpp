@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
@@ -25,7 +26,7 @@
 namespace korvane {
 namespace {
 
-using testing::CountColour;
+using testing::CountColor;
 using testing::OnlyLabel;
 using testing::ReadFile;
 using testing::RecordingMessages;
@@ -34,7 +35,7 @@ using testing::ScratchDirectory;
 using testing::Blue;
 using testing::Green;
 using testing::Red;
-const std::string MissingData = "Hi\xC3\xA1nyz\xC3\xB3 adatok!";
+const std::string MissingData = "Hiányzó adatok!";
 
 std::uint32_t FixedSeed() { return 2024; }
 
@@ -42,7 +43,9 @@ class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override { SetDecimalSeparator(','); }
 
-  const QImage *Picture(int image) const { return Form.Views.Picture(image - 1); }
+  const QImage *Picture(int image) const {
+    return Form.Views.Picture(static_cast<PlaneView>(image - 1));
+  }
   std::array<QImage, 4> Pictures() const {
     return {*Picture(1), *Picture(2), *Picture(3), *Picture(4)};
   }
@@ -70,7 +73,7 @@ TEST_F(MainWindowTest, StartsWithDefaultsTickedBoxesAndWhiteViews) {
     EXPECT_TRUE(box->isChecked());
   for (int image = 1; image <= 4; ++image) {
     ASSERT_NE(Picture(image), nullptr);
-    EXPECT_EQ(CountColour(*Picture(image), Qt::white), 226 * 226);
+    EXPECT_EQ(CountColor(*Picture(image), Qt::white), 226 * 226);
   }
 }
 
@@ -90,11 +93,11 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     QRect Geometry;
     QString Text;
   } rows[] = {
-      {Form.Label1, {8, 16, 71, 20}, "R\u00e1diusz:"},
-      {Form.Label2, {8, 48, 102, 20}, "Max. kit\u00e9r\u00e9s:"},
-      {Form.Label3, {8, 80, 175, 20}, "Max.sz\u00f6g n\u00f6vekm\u00e9ny:"},
-      {Form.Label4, {8, 112, 162, 20}, "K\u00f6r\u00fclj\u00e1r\u00e1sok sz\u00e1ma:"},
-      {Form.Label5, {8, 144, 75, 20}, "Z szorz\u00f3:"},
+      {Form.Label1, {8, 16, 71, 20}, "Rádiusz:"},
+      {Form.Label2, {8, 48, 102, 20}, "Max. kitérés:"},
+      {Form.Label3, {8, 80, 175, 20}, "Max.szög növekmény:"},
+      {Form.Label4, {8, 112, 162, 20}, "Körüljárások száma:"},
+      {Form.Label5, {8, 144, 75, 20}, "Z szorzó:"},
       {Form.Label6, {72, 184, 31, 20}, "X-Y"},
       {Form.Label8, {124, 184, 30, 20}, "Y-Z"},
       {Form.Label7, {176, 184, 30, 20}, "X-Z"},
@@ -106,7 +109,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
       {Form.CheckBox1, {80, 208, 17, 17}, ""},
       {Form.CheckBox2, {132, 208, 17, 17}, ""},
       {Form.CheckBox3, {184, 208, 17, 17}, ""},
-      {Form.Button1, {48, 300, 177, 41}, "G k\u00f3d k\u00e9sz\u00edt\u00e9s"},
+      {Form.Button1, {48, 300, 177, 41}, "G kód készítés"},
       {Form.Image2, {282, 8, 226, 226}, ""},
       {Form.Image3, {520, 8, 226, 226}, ""},
       {Form.Image4, {282, 248, 226, 226}, ""},
@@ -123,6 +126,58 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(Form.Button1->text(), rows[16].Text);
   EXPECT_TRUE(Form.Button1->font().bold());
   EXPECT_EQ(Form.Button1->font().pixelSize(), 21);
+}
+
+struct AccessibleRow {
+  QWidget *Control;
+  QLabel *Caption;
+  QString Name;
+  QString Description;
+};
+
+std::vector<AccessibleRow> AccessibleRows(const TForm1 &form) {
+  return {
+      {form.Edit3, form.Label1, "Rádiusz", ""},
+      {form.Edit2, form.Label2, "Max. kitérés", ""},
+      {form.Edit1, form.Label3, "Max.szög növekmény", ""},
+      {form.Edit4, form.Label4, "Körüljárások száma", ""},
+      {form.Edit5, form.Label5, "Z szorzó", ""},
+      {form.CheckBox1, form.Label6, "X-Y", ""},
+      {form.CheckBox2, form.Label8, "Y-Z", ""},
+      {form.CheckBox3, form.Label7, "X-Z", ""},
+      {form.Image2, nullptr, "X-Y nézet", "Az X-Y menet pályája a saját síkjában"},
+      {form.Image3, nullptr, "Y-Z nézet", "Az Y-Z menet pályája a saját síkjában"},
+      {form.Image4, nullptr, "X-Z nézet", "Az X-Z menet pályája a saját síkjában"},
+      {form.Image1, nullptr, "Együttes X-Y nézet",
+       "Mindhárom menet pályája felülről, a gép X és Y koordinátáival"},
+  };
+}
+
+TEST_F(MainWindowTest, ScreenReadersHearEveryFieldBoxAndViewByName) {
+  for (const AccessibleRow &row : AccessibleRows(Form)) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(row.Control);
+    ASSERT_NE(accessible, nullptr) << row.Name.toStdString();
+    EXPECT_EQ(accessible->text(QAccessible::Name), row.Name);
+    EXPECT_EQ(accessible->text(QAccessible::Description), row.Description);
+    if (row.Caption != nullptr) {
+      EXPECT_EQ(row.Caption->buddy(), row.Control) << row.Name.toStdString();
+    }
+  }
+}
+
+// The names are for screen readers only: without them the window looks the
+// same, pixel for pixel.
+TEST_F(MainWindowTest, NamesForScreenReadersChangeNoPixel) {
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  const QImage named = Form.grab().toImage();
+  for (const AccessibleRow &row : AccessibleRows(Form)) {
+    row.Control->setAccessibleName({});
+    row.Control->setAccessibleDescription({});
+    if (row.Caption != nullptr)
+      row.Caption->setBuddy(nullptr);
+  }
+  EXPECT_EQ(Form.grab().toImage(), named);
 }
 
 TEST_F(MainWindowTest, FocusStartsInEdit1SelectedAndTabFollowsTheOrder) {
@@ -158,8 +213,8 @@ TEST_F(MainWindowTest, EveryChangeOfAFieldReachesTheRecord) {
   EXPECT_EQ(Form.Parameters.ZFactorText, "");
   Form.Edit1->setText("0,75");
   EXPECT_EQ(Form.Parameters.MaxAngleStepText, "0,75");
-  Form.Edit2->setText("\u00e9");
-  EXPECT_EQ(Form.Parameters.MaxDeviationText, "\xC3\xA9");
+  Form.Edit2->setText("é");
+  EXPECT_EQ(Form.Parameters.MaxDeviationText, "é");
   Form.Edit4->setText("3");
   EXPECT_EQ(Form.Parameters.RevolutionsText, "3");
 }
@@ -189,12 +244,12 @@ TEST_F(MainWindowTest, EveryClickOrSpaceInvertsTheFlagOnce) {
 TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
   Press();
   EXPECT_TRUE(Messages.Errors.empty());
-  EXPECT_GT(CountColour(*Picture(1), Blue), 100);
-  EXPECT_GT(CountColour(*Picture(1), Red), 100);
-  EXPECT_GT(CountColour(*Picture(1), Green), 100);
-  EXPECT_GT(CountColour(*Picture(2), Blue), 100);
-  EXPECT_GT(CountColour(*Picture(3), Red), 100);
-  EXPECT_GT(CountColour(*Picture(4), Green), 100);
+  EXPECT_GT(CountColor(*Picture(1), Blue), 100);
+  EXPECT_GT(CountColor(*Picture(1), Red), 100);
+  EXPECT_GT(CountColor(*Picture(1), Green), 100);
+  EXPECT_GT(CountColor(*Picture(2), Blue), 100);
+  EXPECT_GT(CountColor(*Picture(3), Red), 100);
+  EXPECT_GT(CountColor(*Picture(4), Green), 100);
   const std::string file = ReadFile(ProgramFile::FileName);
   EXPECT_EQ(file.substr(file.size() - 5), "M30\r\n");
   QImage shot = Form.grab().toImage();
@@ -228,8 +283,8 @@ TEST_F(MainWindowTest, MissingDataLeavesViewsAndFileAsTheyWere) {
   EXPECT_EQ(Messages.Information.size(), 2u);
   EXPECT_TRUE(OnlyLabel(*Picture(2)));
   EXPECT_TRUE(OnlyLabel(*Picture(3)));
-  EXPECT_GT(CountColour(*Picture(4), Green), 100);
-  EXPECT_EQ(CountColour(*Picture(1), Blue), 0);
+  EXPECT_GT(CountColor(*Picture(4), Green), 100);
+  EXPECT_EQ(CountColor(*Picture(1), Blue), 0);
 }
 
 TEST_F(MainWindowTest, PointLocaleRefusesTheDefaultZFactorAndEmptiesTheViews) {
@@ -284,7 +339,7 @@ TEST(MainWindowErrors, ViewsRepaintWhileTheErrorBoxIsUp) {
   QTest::mouseClick(form.Button1, Qt::LeftButton);
   ASSERT_EQ(messages.Errors.size(), 1u);
   EXPECT_TRUE(messages.RepaintedWhileShown);
-  EXPECT_EQ(form.Views.Picture(0), nullptr);
+  EXPECT_EQ(form.Views.Picture(CombinedView), nullptr);
 }
 
 TEST_F(MainWindowTest, LocaleChangeReadsTheSeparatorAgain) {
@@ -384,7 +439,7 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   EXPECT_NE(file.substr(file.size() - 5), "M30\r\n");
   constexpr std::uintmax_t LongestLine = 3 * NumberTextCapacity + 8;
   EXPECT_LE(file.size(), seen.FileLength + RunProgress::ReportInterval * LongestLine);
-  EXPECT_GT(CountColour(*Picture(1), Blue), 100);
+  EXPECT_GT(CountColor(*Picture(1), Blue), 100);
 }
 
 // Reads the modal box that is up, then presses its OK button.
@@ -431,9 +486,9 @@ TEST(MessageBoxes, InformationAndErrorBoxes) {
   EXPECT_EQ(error.Buttons, QStringList{"OK"});
 }
 
-// Long texts wrap, even without a blank, and the box is centred on the
+// Long texts wrap, even without a blank, and the box is centered on the
 // screen with its final size; the longest text a field can hold still fits.
-TEST(MessageBoxes, LongTextsFitAndStayCentred) {
+TEST(MessageBoxes, LongTextsFitAndStayCentered) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (const int length : {20, 400, 32767}) {
     const std::string text =

@@ -58,9 +58,9 @@ TEST(ParseNumber, UsesOnlyTheGivenSeparator) {
 }
 
 TEST(ParseNumber, RefusesTextsOutsideTheGrammar) {
-  const char *refused[] = {"1.5",   "1 000", "-",    "+",    "E5",     "0x10",    "INF",  "NAN",
-                           "",      "   ",   "\t30", "30\t", "- 5",    "1E5000",  "1,5,", ",,",
-                           "1E5E5", "1EE",   "e",    "5 ,",  "1E4999", "\xC3\xA9"};
+  const char *refused[] = {"1.5",   "1 000", "-",    "+",    "E5",     "0x10",   "INF",  "NAN",
+                           "",      "   ",   "\t30", "30\t", "- 5",    "1E5000", "1,5,", ",,",
+                           "1E5E5", "1EE",   "e",    "5 ,",  "1E4999", "é"};
   for (const char *text : refused)
     EXPECT_THROW(ParseNumber(text, ','), ConversionError) << text;
 }

@@ -6,7 +6,7 @@
 
 namespace korvane::testing {
 
-// The pass colours: X-Y blue, Y-Z red, X-Z green.
+// The pass colors: X-Y blue, Y-Z red, X-Z green.
 inline const QColor Blue(0, 0, 200);
 inline const QColor Red(200, 0, 0);
 inline const QColor Green(0, 200, 0);
@@ -14,11 +14,11 @@ inline const QColor Green(0, 200, 0);
 // Where a view writes its label.
 inline const QRect LabelCorner(0, 0, 48, 26);
 
-inline int CountColour(const QImage &picture, QColor colour) {
+inline int CountColor(const QImage &picture, QColor color) {
   int count = 0;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
-      count += picture.pixelColor(x, y) == colour;
+      count += picture.pixelColor(x, y) == color;
   return count;
 }
 
@@ -36,11 +36,11 @@ inline bool OnlyLabel(const QImage &picture) {
   return label > 0 && NonWhiteIn(picture, picture.rect()) == label;
 }
 
-inline QRect ColourBounds(const QImage &picture, QColor colour) {
+inline QRect ColorBounds(const QImage &picture, QColor color) {
   QRect bounds;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
-      if (picture.pixelColor(x, y) == colour)
+      if (picture.pixelColor(x, y) == color)
         bounds |= QRect(x, y, 1, 1);
   return bounds;
 }

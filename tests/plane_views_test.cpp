@@ -12,8 +12,8 @@
 namespace korvane {
 namespace {
 
-using testing::ColourBounds;
-using testing::CountColour;
+using testing::ColorBounds;
+using testing::CountColor;
 using testing::OnlyLabel;
 using testing::ScriptedRandom;
 
@@ -33,10 +33,12 @@ protected:
     PortableRandom random(31);
     Draw(numbers, enabled, random);
   }
-  const QImage &Image(int number) const { return *Views.Picture(number - 1); }
+  const QImage &Image(int number) const {
+    return *Views.Picture(static_cast<PlaneView>(number - 1));
+  }
 
-  std::array<QColor, PlaneCount> Colours{Blue, Red, Green};
-  PlaneViews Views{Colours};
+  std::array<QColor, PlaneCount> Colors{Blue, Red, Green};
+  PlaneViews Views{Colors};
 };
 
 TEST_F(PlaneViewsTest, WorkedExampleLandsAt216And116) {
@@ -46,7 +48,7 @@ TEST_F(PlaneViewsTest, WorkedExampleLandsAt216And116) {
     EXPECT_EQ(Image(image).pixelColor(216, 116), Blue) << image;
     EXPECT_EQ(Image(image).pixelColor(113, 113), Blue) << image;
     EXPECT_EQ(Image(image).pixelColor(217, 116), Qt::white) << image;
-    EXPECT_EQ(ColourBounds(Image(image), Blue), QRect(QPoint(113, 113), QPoint(216, 116)));
+    EXPECT_EQ(ColorBounds(Image(image), Blue), QRect(QPoint(113, 113), QPoint(216, 116)));
   }
 }
 
@@ -55,7 +57,7 @@ TEST_F(PlaneViewsTest, SinglePassLeavesOtherViewsWithTheirLabelsOnly) {
     DrawSeeded({30, 2, 2, 1, zFactor}, {true, false, false});
     EXPECT_TRUE(OnlyLabel(Image(3)));
     EXPECT_TRUE(OnlyLabel(Image(4)));
-    EXPECT_GT(CountColour(Image(1), Blue), 500);
+    EXPECT_GT(CountColor(Image(1), Blue), 500);
     EXPECT_EQ(Image(1), Image(2)) << zFactor;
   }
 }
@@ -71,7 +73,7 @@ TEST_F(PlaneViewsTest, ZFactorShapesTheSinglePlaneViews) {
   struct Shape {
     double ZFactor;
     int Image;
-    QColor Colour;
+    QColor Color;
     QSize Extent;
   };
   // Radius 30 without deviation: an exact circle of 110 pixels' radius,
@@ -82,7 +84,7 @@ TEST_F(PlaneViewsTest, ZFactorShapesTheSinglePlaneViews) {
   };
   for (const Shape &shape : shapes) {
     DrawSeeded({30, 0, 2, 1, shape.ZFactor}, {true, true, true});
-    const QSize extent = ColourBounds(Image(shape.Image), shape.Colour).size();
+    const QSize extent = ColorBounds(Image(shape.Image), shape.Color).size();
     EXPECT_NEAR(extent.width(), shape.Extent.width(), 2) << shape.ZFactor << " " << shape.Image;
     EXPECT_NEAR(extent.height(), shape.Extent.height(), 2) << shape.ZFactor << " " << shape.Image;
   }
@@ -90,7 +92,7 @@ TEST_F(PlaneViewsTest, ZFactorShapesTheSinglePlaneViews) {
 
 PathPoint PointAt(double x, double y) { return {PlaneXY, x, y, 0, x, y, 0}; }
 
-TEST_F(PlaneViewsTest, NegativeSumMirrorsThroughTheCentre) {
+TEST_F(PlaneViewsTest, NegativeSumMirrorsThroughTheCenter) {
   for (const double radius : {30.0, -30.0}) {
     Views.Clear();
     Views.Prepare(radius, 0, 1);
@@ -99,7 +101,7 @@ TEST_F(PlaneViewsTest, NegativeSumMirrorsThroughTheCentre) {
     const int x = radius > 0 ? 201 : 25;
     const int y = radius > 0 ? 157 : 69;
     EXPECT_EQ(Image(1).pixelColor(x, y), Blue) << radius;
-    EXPECT_EQ(ColourBounds(Image(1), Blue).size(), QSize(89, 45)) << radius;
+    EXPECT_EQ(ColorBounds(Image(1), Blue).size(), QSize(89, 45)) << radius;
   }
 }
 
@@ -114,7 +116,7 @@ TEST_F(PlaneViewsTest, HalfwayCoordinatesRoundToEven) {
     Views.Prepare(110, 0, 1);
     Views.BeginPass(PlaneXY, true);
     Views.AddPoint(PointAt(row.X, 0));
-    const QRect line = ColourBounds(Image(1), Blue);
+    const QRect line = ColorBounds(Image(1), Blue);
     EXPECT_EQ(row.X > 0 ? line.right() : line.left(), row.Pixel) << row.X;
   }
 }
@@ -122,7 +124,7 @@ TEST_F(PlaneViewsTest, HalfwayCoordinatesRoundToEven) {
 TEST_F(PlaneViewsTest, ClearDropsPicturesAndNextPassStartsWhite) {
   Views.MakeWhiteSurfaces();
   Views.Clear();
-  for (int view = 0; view < PlaneViews::ViewCount; ++view)
+  for (const PlaneView view : AllPlaneViews)
     EXPECT_EQ(Views.Picture(view), nullptr);
   Views.Prepare(30, 2, 1);
   Views.BeginPass(PlaneYZ, true);
@@ -136,16 +138,16 @@ TEST_F(PlaneViewsTest, FarPointsAreClippedQuickly) {
   Views.Prepare(110, 0, 1);
   Views.BeginPass(PlaneXY, true);
   Views.AddPoint(PointAt(2e9, 0));
-  EXPECT_EQ(ColourBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
+  EXPECT_EQ(ColorBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
   Views.AddPoint(PointAt(-2e9, 0));
-  EXPECT_EQ(ColourBounds(Image(1), Blue), QRect(QPoint(0, 113), QPoint(225, 113)));
+  EXPECT_EQ(ColorBounds(Image(1), Blue), QRect(QPoint(0, 113), QPoint(225, 113)));
 }
 
 TEST_F(PlaneViewsTest, FarLinesAcrossTheWholeSixtyFourBitRangeAreDrawnExactly) {
   Views.Prepare(110, 0, 1);
   Views.BeginPass(PlaneXY, true);
   Views.AddPoint(PointAt(3e9, 0));
-  EXPECT_EQ(ColourBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
+  EXPECT_EQ(ColorBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
   Views.Clear();
   Views.BeginPass(PlaneXY, true);
   Views.AddPoint(PointAt(-9.2e18, -4.6e18));
@@ -188,10 +190,10 @@ protected:
 
 TEST_F(PlaneViewsPrepareTest, FailuresLeaveNoPicture) {
   EXPECT_EQ(PressWith("-2", "2"), "Floating point division by zero");
-  for (int view = 0; view < PlaneViews::ViewCount; ++view)
+  for (const PlaneView view : AllPlaneViews)
     EXPECT_EQ(Views.Picture(view), nullptr);
   EXPECT_EQ(PressWith("1E-310", "0"), "Floating point overflow");
-  for (int view = 0; view < PlaneViews::ViewCount; ++view)
+  for (const PlaneView view : AllPlaneViews)
     EXPECT_EQ(Views.Picture(view), nullptr);
 }
 

@@ -183,10 +183,10 @@ protected:
 };
 
 TEST_F(StepBoundsCheck, RefusesBoundsThatCouldNeverEndOrCount) {
-  const std::string angleRange = "A Max.sz\xC3\xB6g n\xC3\xB6vekm\xC3\xA9ny \xC3\xA9rt\xC3\xA9ke "
-                                 "0,0002 \xC3\xA9s 214748,3647 k\xC3\xB6z\xC3\xB6tt legyen.";
-  const std::string deviationRange = "A Max. kit\xC3\xA9r\xC3\xA9s \xC3\xA9rt\xC3\xA9ke 0 "
-                                     "\xC3\xA9s 214748,3647 k\xC3\xB6z\xC3\xB6tt legyen.";
+  const std::string angleRange = "A Max.szög növekmény értéke "
+                                 "0,0002 és 214748,3647 között legyen.";
+  const std::string deviationRange = "A Max. kitérés értéke 0 "
+                                     "és 214748,3647 között legyen.";
   const struct {
     double AngleStep;
     double Deviation;

@@ -13,7 +13,7 @@ TEST(ErrorBoxText, AppendsFullStopUnlessTextEndsInOneOrLower) {
       {"Floating point overflow", "Floating point overflow."},
       {"'0,5' is not a valid floating point value", "'0,5' is not a valid floating point value."},
       {"Disk full.", "Disk full."},
-      {"Hi\xC3\xA1nyz\xC3\xB3 adatok!", "Hi\xC3\xA1nyz\xC3\xB3 adatok!"},
+      {"Hiányzó adatok!", "Hiányzó adatok!"},
       {"I/O error 32", "I/O error 32."},
       {"ends in a space ", "ends in a space "},
       {"ends in a comma,", "ends in a comma,"},

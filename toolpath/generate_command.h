@@ -46,7 +46,7 @@ public:
 };
 
 // The missing-data message.
-inline constexpr const char *MissingDataText = "Hi\xC3\xA1nyz\xC3\xB3 adatok!";
+inline constexpr const char *MissingDataText = "Hiányzó adatok!";
 
 using SeedClock = std::uint32_t (*)();
 

@@ -4,7 +4,7 @@
 
 namespace korvane {
 
-TImage::TImage(const PlaneViews &views, int view, QWidget *parent)
+TImage::TImage(const PlaneViews &views, PlaneView view, QWidget *parent)
     : QWidget(parent), Views(views), View(view) {}
 
 void TImage::paintEvent(QPaintEvent *) {

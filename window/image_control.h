@@ -10,14 +10,14 @@ namespace korvane {
 // corner, or nothing, so that the window's background shows.
 class TImage : public QWidget {
 public:
-  TImage(const PlaneViews &views, int view, QWidget *parent);
+  TImage(const PlaneViews &views, PlaneView view, QWidget *parent);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   const PlaneViews &Views;
-  const int View;
+  const PlaneView View;
 };
 
 } // namespace korvane

@@ -20,11 +20,28 @@ constexpr int StandardCharacterHeight = 11;
 constexpr int LabelCharacterHeight = 16;
 constexpr int ButtonCharacterHeight = 21;
 
+// A caption: bold, its text at the top of its box.
 QLabel *MakeLabel(QWidget *parent, const char *text, QRect geometry) {
   auto *label = new QLabel(QString::fromUtf8(text), parent);
   label->setGeometry(geometry);
   label->setFont(StandardFace(LabelCharacterHeight, true));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
+}
+
+// Makes the caption the buddy of its field and gives the field the caption,
+// without its colon, as its name for screen readers; nothing of it shows.
+void Caption(QLabel *caption, QWidget *field) {
+  caption->setBuddy(field);
+  QString name = caption->text();
+  if (name.endsWith(':'))
+    name.chop(1);
+  field->setAccessibleName(name);
+}
+
+void Describe(QWidget *view, const char *name, const char *description) {
+  view->setAccessibleName(QString::fromUtf8(name));
+  view->setAccessibleDescription(QString::fromUtf8(description));
 }
 
 QLineEdit *MakeEdit(QWidget *parent, int top) {
@@ -41,9 +58,7 @@ QCheckBox *MakeCheckBox(QWidget *parent, int left) {
 }
 
 QPushButton *MakeButton(QWidget *parent) {
-  auto *button = new QPushButton(QString::fromUtf8("G k\xC3\xB3"
-                                                   "d k\xC3\xA9sz\xC3\xADt\xC3\xA9s"),
-                                 parent);
+  auto *button = new QPushButton(QString::fromUtf8("G kód készítés"), parent);
   button->setGeometry(48, 300, 177, 41);
   button->setFont(StandardFace(ButtonCharacterHeight, true));
   QPalette palette = button->palette();
@@ -52,7 +67,7 @@ QPushButton *MakeButton(QWidget *parent) {
   return button;
 }
 
-TImage *MakeImage(QWidget *parent, const PlaneViews &views, int view, QPoint position) {
+TImage *MakeImage(QWidget *parent, const PlaneViews &views, PlaneView view, QPoint position) {
   auto *image = new TImage(views, view, parent);
   image->setGeometry(QRect(position, QSize(PlaneViews::ViewSize, PlaneViews::ViewSize)));
   return image;
@@ -82,15 +97,11 @@ void TForm1::LoadLayout() {
   setPalette(background);
   setAutoFillBackground(true);
 
-  Label1 = MakeLabel(this,
-                     "R\xC3\xA1"
-                     "diusz:",
-                     {8, 16, 71, 20});
-  Label2 = MakeLabel(this, "Max. kit\xC3\xA9r\xC3\xA9s:", {8, 48, 102, 20});
-  Label3 = MakeLabel(this, "Max.sz\xC3\xB6g n\xC3\xB6vekm\xC3\xA9ny:", {8, 80, 175, 20});
-  Label4 =
-      MakeLabel(this, "K\xC3\xB6r\xC3\xBClj\xC3\xA1r\xC3\xA1sok sz\xC3\xA1ma:", {8, 112, 162, 20});
-  Label5 = MakeLabel(this, "Z szorz\xC3\xB3:", {8, 144, 75, 20});
+  Label1 = MakeLabel(this, "Rádiusz:", {8, 16, 71, 20});
+  Label2 = MakeLabel(this, "Max. kitérés:", {8, 48, 102, 20});
+  Label3 = MakeLabel(this, "Max.szög növekmény:", {8, 80, 175, 20});
+  Label4 = MakeLabel(this, "Körüljárások száma:", {8, 112, 162, 20});
+  Label5 = MakeLabel(this, "Z szorzó:", {8, 144, 75, 20});
   Label6 = MakeLabel(this, "X-Y", {72, 184, 31, 20});
   Label8 = MakeLabel(this, "Y-Z", {124, 184, 30, 20});
   Label7 = MakeLabel(this, "X-Z", {176, 184, 30, 20});
@@ -103,10 +114,11 @@ void TForm1::LoadLayout() {
   CheckBox2 = MakeCheckBox(this, 132);
   CheckBox3 = MakeCheckBox(this, 184);
   Button1 = MakeButton(this);
-  Image2 = MakeImage(this, Views, 1, {282, 8});
-  Image3 = MakeImage(this, Views, 2, {520, 8});
-  Image4 = MakeImage(this, Views, 3, {282, 248});
-  Image1 = MakeImage(this, Views, 0, {520, 248});
+  Image2 = MakeImage(this, Views, XYView, {282, 8});
+  Image3 = MakeImage(this, Views, YZView, {520, 8});
+  Image4 = MakeImage(this, Views, XZView, {282, 248});
+  Image1 = MakeImage(this, Views, CombinedView, {520, 248});
+  NameForScreenReaders();
 
   setTabOrder(Edit1, Edit2);
   setTabOrder(Edit2, Edit3);
@@ -117,6 +129,22 @@ void TForm1::LoadLayout() {
   setTabOrder(CheckBox1, CheckBox2);
   setTabOrder(CheckBox2, CheckBox3);
   Edit1->setFocus();
+}
+
+void TForm1::NameForScreenReaders() {
+  Caption(Label1, Edit3);
+  Caption(Label2, Edit2);
+  Caption(Label3, Edit1);
+  Caption(Label4, Edit4);
+  Caption(Label5, Edit5);
+  Caption(Label6, CheckBox1);
+  Caption(Label8, CheckBox2);
+  Caption(Label7, CheckBox3);
+  Describe(Image2, "X-Y nézet", "Az X-Y menet pályája a saját síkjában");
+  Describe(Image3, "Y-Z nézet", "Az Y-Z menet pályája a saját síkjában");
+  Describe(Image4, "X-Z nézet", "Az X-Z menet pályája a saját síkjában");
+  Describe(Image1, "Együttes X-Y nézet",
+           "Mindhárom menet pályája felülről, a gép X és Y koordinátáival");
 }
 
 void TForm1::AttachHandlers() {

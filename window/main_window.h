@@ -64,6 +64,7 @@ protected:
 
 private:
   void LoadLayout();
+  void NameForScreenReaders();
   void AttachHandlers();
   void OnCreate();
 

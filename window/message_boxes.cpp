@@ -38,9 +38,9 @@ QString Breakable(const QString &text) {
   return breakable;
 }
 
-// A message box that centres itself on the screen once it has its final
+// A message box that centers itself on the screen once it has its final
 // size, just before it appears.
-class CentredMessageBox : public QMessageBox {
+class CenteredMessageBox : public QMessageBox {
 public:
   using QMessageBox::QMessageBox;
 
@@ -56,8 +56,8 @@ protected:
 };
 
 void ShowModal(const QString &title, const std::string &text, QMessageBox::Icon icon) {
-  CentredMessageBox box(icon, title, Breakable(WithoutMiddle(QString::fromStdString(text))),
-                        QMessageBox::NoButton);
+  CenteredMessageBox box(icon, title, Breakable(WithoutMiddle(QString::fromStdString(text))),
+                         QMessageBox::NoButton);
   QPushButton *ok = box.addButton("OK", QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);

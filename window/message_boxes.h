@@ -7,7 +7,7 @@
 namespace korvane {
 
 // The real dialogs, captioned with the application's title: the information
-// dialog (no icon, one "OK" that is default and cancel button, centred on the
+// dialog (no icon, one "OK" that is default and cancel button, centered on the
 // screen) and the standard error box (stop icon, one OK).
 class MessageBoxes : public UserMessages {
 public:

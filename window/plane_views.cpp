@@ -15,8 +15,8 @@ namespace {
 constexpr int LabelCellHeight = 20;
 constexpr int StandardCharacterHeight = 11;
 const QPoint LabelPosition(4, 2);
-constexpr PixelPoint CentrePoint{PlaneViews::Centre, PlaneViews::Centre};
-constexpr const char *ViewLabel[PlaneViews::ViewCount] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
+constexpr PixelPoint CenterPoint{PlaneViews::Center, PlaneViews::Center};
+constexpr const char *ViewLabel[PlaneViewCount] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
 
 // The standard face, bold, at the largest size whose cell fits the height.
 QFont BoldFontWithCellHeight(int cellHeight) {
@@ -29,7 +29,7 @@ QFont BoldFontWithCellHeight(int cellHeight) {
 
 // A view coordinate rounded halves to even; beyond the 64-bit range it is an
 // invalid operation.
-std::int64_t Pixel(Extended coordinate) { return RoundHalfEven(coordinate + PlaneViews::Centre); }
+std::int64_t Pixel(Extended coordinate) { return RoundHalfEven(coordinate + PlaneViews::Center); }
 
 } // namespace
 
@@ -38,17 +38,17 @@ PlaneViews::PlaneViews(const std::array<QColor, PlaneCount> &planeColor)
 
 void PlaneViews::MakeWhiteSurfaces() {
   Clear();
-  for (int view = 0; view < ViewCount; ++view)
+  for (const PlaneView view : AllPlaneViews)
     Surface(view);
 }
 
-const QImage *PlaneViews::Picture(int view) const {
+const QImage *PlaneViews::Picture(PlaneView view) const {
   const std::optional<QImage> &picture = Views[view].Picture;
   return picture ? &*picture : nullptr;
 }
 
 void PlaneViews::Clear() {
-  for (View &view : Views)
+  for (ViewState &view : Views)
     view.Picture.reset();
 }
 
@@ -61,27 +61,27 @@ void PlaneViews::Prepare(double radius, double maxDeviation, double zFactor) {
 }
 
 void PlaneViews::BeginPass(Plane plane, bool) {
-  PassColour = PlaneColor[plane].rgb();
-  for (int view = 0; view < ViewCount; ++view) {
+  PassColor = PlaneColor[plane].rgb();
+  for (const PlaneView view : AllPlaneViews) {
     DrawLabel(Surface(view), ViewLabel[view]);
-    Views[view].PenPosition = CentrePoint;
+    Views[view].PenPosition = CenterPoint;
   }
 }
 
 void PlaneViews::AddPoint(const PathPoint &point) {
   const Extended scale = ViewScale;
   const Extended zScale = ZViewScale;
-  LineTo(0, {Pixel(scale * point.X), Pixel(scale * point.Y)});
+  LineTo(CombinedView, {Pixel(scale * point.X), Pixel(scale * point.Y)});
   if (point.Plane == PlaneXY)
-    LineTo(1, {Pixel(scale * point.CircleX), Pixel(zScale * point.CircleY)});
+    LineTo(XYView, {Pixel(scale * point.CircleX), Pixel(zScale * point.CircleY)});
   else
-    LineTo(1 + point.Plane,
+    LineTo(ViewOf(point.Plane),
            {Pixel(zScale * point.CircleX), Pixel(ZFactor * zScale * point.CircleY)});
 }
 
 void PlaneViews::EndPass(Plane, bool) {}
 
-QImage &PlaneViews::Surface(int view) {
+QImage &PlaneViews::Surface(PlaneView view) {
   std::optional<QImage> &picture = Views[view].Picture;
   if (!picture) {
     picture.emplace(ViewSize, ViewSize, QImage::Format_RGB32);
@@ -99,9 +99,9 @@ void PlaneViews::DrawLabel(QImage &picture, const char *label) const {
   painter.drawText(LabelPosition + QPoint(0, QFontMetrics(LabelFont).ascent()), label);
 }
 
-void PlaneViews::LineTo(int view, PixelPoint target) {
-  View &drawn = Views[view];
-  DrawLine(Surface(view), drawn.PenPosition, target, PassColour);
+void PlaneViews::LineTo(PlaneView view, PixelPoint target) {
+  ViewState &drawn = Views[view];
+  DrawLine(Surface(view), drawn.PenPosition, target, PassColor);
   drawn.PenPosition = target;
 }
 

@@ -11,6 +11,16 @@
 
 namespace korvane {
 
+// The four views, in the order of Image1 ... Image4: all passes seen from
+// above, then each pass in its own plane.
+enum PlaneView : int { CombinedView, XYView, YZView, XZView };
+inline constexpr int PlaneViewCount = 4;
+inline constexpr std::array<PlaneView, PlaneViewCount> AllPlaneViews{CombinedView, XYView, YZView,
+                                                                     XZView};
+
+// The view that shows a pass in its own plane.
+constexpr PlaneView ViewOf(Plane plane) { return static_cast<PlaneView>(XYView + plane); }
+
 // The four views of the path: Image1 gathers the machine X-Y coordinates of
 // every pass, Image2 ... Image4 show the X-Y, Y-Z and X-Z passes each in its
 // own plane. Each view holds a picture, or none (then the window's
@@ -18,18 +28,17 @@ namespace korvane {
 // fresh white surface. The window only shows the pictures.
 class PlaneViews : public ViewSink {
 public:
-  static constexpr int ViewCount = 4;
   static constexpr int ViewSize = 226;
-  static constexpr int Centre = 113;
+  static constexpr int Center = 113;
 
-  // The pass colours are the window's; they are read at every pass.
+  // The pass colors are the window's; they are read at every pass.
   explicit PlaneViews(const std::array<QColor, PlaneCount> &planeColor);
 
   // Gives every view a fresh white surface (the window's start-up state).
   void MakeWhiteSurfaces();
 
-  // The picture of view 0 ... 3 (Image1 ... Image4), or null for none.
-  const QImage *Picture(int view) const;
+  // The picture of a view, or null for none.
+  const QImage *Picture(PlaneView view) const;
 
   void Clear() override;
   void Prepare(double radius, double maxDeviation, double zFactor) override;
@@ -38,19 +47,19 @@ public:
   void EndPass(Plane plane, bool enabled) override;
 
 private:
-  struct View {
+  struct ViewState {
     std::optional<QImage> Picture;
     PixelPoint PenPosition;
   };
 
-  QImage &Surface(int view);
+  QImage &Surface(PlaneView view);
   void DrawLabel(QImage &picture, const char *label) const;
-  void LineTo(int view, PixelPoint target);
+  void LineTo(PlaneView view, PixelPoint target);
 
   const std::array<QColor, PlaneCount> &PlaneColor;
   const QFont LabelFont;
-  std::array<View, ViewCount> Views;
-  QRgb PassColour = 0;
+  std::array<ViewState, PlaneViewCount> Views;
+  QRgb PassColor = 0;
   double ViewScale = 1;
   double ZViewScale = 1;
   double ZFactor = 1;

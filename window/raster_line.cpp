@@ -46,7 +46,7 @@ StepRange StepsInside(Wide start, int direction, Wide count, int size) {
 
 } // namespace
 
-void DrawLine(QImage &picture, PixelPoint from, PixelPoint to, QRgb colour) {
+void DrawLine(QImage &picture, PixelPoint from, PixelPoint to, QRgb color) {
   const Wide dx = Wide{to.X} - from.X;
   const Wide dy = Wide{to.Y} - from.Y;
   const bool alongX = Magnitude(dx) >= Magnitude(dy);
@@ -66,7 +66,7 @@ void DrawLine(QImage &picture, PixelPoint from, PixelPoint to, QRgb colour) {
     const Wide major = majorStart + i * direction;
     const int x = static_cast<int>(alongX ? major : minor);
     const int y = static_cast<int>(alongX ? minor : major);
-    reinterpret_cast<QRgb *>(picture.scanLine(y))[x] = colour;
+    reinterpret_cast<QRgb *>(picture.scanLine(y))[x] = color;
   }
 }
 
