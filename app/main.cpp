@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "toolpath/decimal_separator.h"
 #include "toolpath/user_messages.h"
@@ -18,9 +19,29 @@ bool DisplayAvailable() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
+// Answers --version and --help without a display; every other argument is
+// ignored. Returns true when it answered.
+bool AnsweredCommandLine(int argc, char *argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("korvane " KORVANE_VERSION);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::puts("Usage: korvane\n"
+                "Opens the window that writes quelm.tap, a G-code program, into the current "
+                "directory.");
+      return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+  if (AnsweredCommandLine(argc, argv))
+    return 0;
   if (!DisplayAvailable()) {
     std::fputs("Korvane needs a display for its window; on a machine without one, run it as: "
                "xvfb-run korvane\n",
@@ -28,7 +49,14 @@ int main(int argc, char *argv[]) {
     return 1;
   }
   QApplication application(argc, argv);
-  QApplication::setWindowIcon(QIcon(":/korvane.png"));
+  // Desktops that know the entry take the icon from it; X11 window managers
+  // and task switchers read the window's own, which Qt would otherwise fill
+  // with a generic one.
+  QGuiApplication::setDesktopFileName(KORVANE_DESKTOP_ID);
+  QIcon icon;
+  icon.addFile(":/48x48/korvane.png");
+  icon.addFile(":/256x256/korvane.png");
+  QApplication::setWindowIcon(icon);
   korvane::ReadDecimalSeparator();
   korvane::MessageBoxes messages(QString::fromStdString(
       korvane::ApplicationTitle(QApplication::applicationFilePath().toStdString())));

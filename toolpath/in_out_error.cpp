@@ -22,7 +22,8 @@ std::string InOutText(int number) {
   case 106:
     return "Invalid numeric input";
   default:
-    return "I/O error " + std::to_string(number);
+    std::string text = "I/O error ";
+    return text.append(std::to_string(number));
   }
 }
 

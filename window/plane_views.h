@@ -19,7 +19,9 @@ inline constexpr std::array<PlaneView, PlaneViewCount> AllPlaneViews{CombinedVie
                                                                      XZView};
 
 // The view that shows a pass in its own plane.
-constexpr PlaneView ViewOf(Plane plane) { return static_cast<PlaneView>(XYView + plane); }
+constexpr PlaneView ViewOf(Plane plane) {
+  return static_cast<PlaneView>(static_cast<int>(XYView) + static_cast<int>(plane));
+}
 
 // The four views of the path: Image1 gathers the machine X-Y coordinates of
 // every pass, Image2 ... Image4 show the X-Y, Y-Z and X-Z passes each in its
