@@ -108,6 +108,22 @@ void GenerateFile(benchmark::State &state) {
   SetPoints(state, MillionPointCount());
 }
 
+// An observer that lets every run go on, as the window's does before its
+// dialog opens.
+class PatientObserver : public RunObserver {
+public:
+  bool KeepRunning(double) override { return true; }
+};
+
+void GenerateFileWithProgress(benchmark::State &state) {
+  testing::ScratchDirectory scratch;
+  testing::RecordingMessages messages;
+  PatientObserver observer;
+  for (auto _ : state)
+    Generate(MillionPoints(), nullptr, messages, {FixedSeed, SpaceForFile, &observer});
+  SetPoints(state, MillionPointCount());
+}
+
 void GenerateFileAndViews(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
@@ -152,6 +168,7 @@ void WriteOnly(benchmark::State &state) {
 BENCHMARK(PathOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GenerateFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GenerateFileWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GenerateFileAndViews)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GenerateStraightforward)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -190,6 +207,7 @@ int main(int argc, char **argv) {
   return korvane::bench::RunWithRatios(
       argc, argv,
       {{"GenerateFile", "GenerateStraightforward"},
+       {"GenerateFileWithProgress", "GenerateFile"},
        {"GenerateFileAndViews", "GenerateStraightforward"}},
       [](const korvane::bench::RatioReporter &times) {
         const double path = times.Time("PathOnly");
