@@ -8,15 +8,14 @@
 #include <unistd.h>
 
 #include "toolpath/number_text.h"
+#include "toolpath/program_file.h"
 
 namespace korvane {
 namespace {
 
-// "G90 G0 X0 Y0 Z0" and "M30"; "G1 F800" and "G0 X0 Y0 Z0" of a pass; the
-// shortest point line; all with CR LF.
-constexpr Extended FixedLines = 17 + 5;
-constexpr Extended PassLines = 9 + 13;
-constexpr Extended ShortestPointLine = 22;
+constexpr Extended FixedLines = ProgramFile::StartLine.size() + ProgramFile::EndLine.size();
+constexpr Extended PassLines = ProgramFile::PassStartLine.size() + ProgramFile::PassEndLine.size();
+constexpr Extended ShortestPointLine = ProgramFile::ShortestPointLine.size();
 constexpr Extended TenThousandths = 10000;
 
 struct SizeUnit {

@@ -10,12 +10,12 @@ void ProgramFile::Open(const ToolpathNumbers &numbers) {
   File.emplace(FileName);
   for (const HeaderLine &header : HeaderLines)
     WriteHeaderLine(header.Caption, numbers.*header.Value);
-  WriteLine("G90 G0 X0 Y0 Z0\r\n");
+  WriteLine(StartLine);
 }
 
 void ProgramFile::BeginPass(Plane, bool enabled) {
   if (enabled)
-    WriteLine("G1 F800\r\n");
+    WriteLine(PassStartLine);
 }
 
 void ProgramFile::AddPoint(const PathPoint &point) {
@@ -36,11 +36,11 @@ void ProgramFile::AddPoint(const PathPoint &point) {
 
 void ProgramFile::EndPass(Plane, bool enabled) {
   if (enabled)
-    WriteLine("G0 X0 Y0 Z0\r\n");
+    WriteLine(PassEndLine);
 }
 
 void ProgramFile::Finish() {
-  WriteLine("M30\r\n");
+  WriteLine(EndLine);
   File->Close();
   File.reset();
 }

@@ -33,6 +33,12 @@ inline constexpr HeaderLine HeaderLines[] = {
 class ProgramFile : public PathSink {
 public:
   static constexpr const char *FileName = "quelm.tap";
+  static constexpr std::string_view StartLine = "G90 G0 X0 Y0 Z0\r\n";
+  static constexpr std::string_view PassStartLine = "G1 F800\r\n";
+  static constexpr std::string_view PassEndLine = "G0 X0 Y0 Z0\r\n";
+  static constexpr std::string_view EndLine = "M30\r\n";
+  // The shortest point line, every coordinate rounding to zero.
+  static constexpr std::string_view ShortestPointLine = "X0,000 Y0,000 Z0,000\r\n";
 
   // Creates (or replaces) the file and writes the six header lines.
   void Open(const ToolpathNumbers &numbers);
