@@ -1,5 +1,6 @@
 #include "toolpath/number_text.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,15 @@ std::string Fixed(long double value, char separator = ',') {
   char text[NumberTextCapacity];
   return {text, AppendFixed(text, value, separator)};
 }
+
+// The same value written through the double overload; only for values that
+// a double holds exactly.
+std::string FixedOfDouble(long double value) {
+  char text[NumberTextCapacity];
+  return {text, AppendFixed(text, static_cast<double>(value), ',')};
+}
+
+bool IsDouble(long double value) { return static_cast<long double>(static_cast<double>(value)) == value; }
 
 std::string General(long double value, char separator = ',') {
   char text[NumberTextCapacity];
@@ -65,7 +75,27 @@ const FormCase FormCases[] = {
 TEST(NumberText, FormsMatchTheTable) {
   for (const FormCase &row : FormCases) {
     EXPECT_EQ(Fixed(row.Value), row.FixedText) << static_cast<double>(row.Value);
+    if (IsDouble(row.Value)) {
+      EXPECT_EQ(FixedOfDouble(row.Value), row.FixedText) << static_cast<double>(row.Value);
+    }
     EXPECT_EQ(General(row.Value), row.GeneralText) << static_cast<double>(row.Value);
+  }
+}
+
+// Both forms may use their whole room as scratch, but never a byte past it.
+TEST(NumberText, LongestTextsStayWithinTheirRoom) {
+  constexpr char Guard = '#';
+  for (const long double value : {-LDBL_MAX, -LDBL_TRUE_MIN, -999999999999999999.4L,
+                                  -123456789012345678.0L, -0x1p43L, -9.9995L}) {
+    char room[NumberTextCapacity + 8];
+    std::fill(std::begin(room), std::end(room), Guard);
+    char *fixedEnd = AppendFixed(room, value, ',');
+    EXPECT_EQ(std::string(room + 0, fixedEnd), reference::Fixed(value, ','));
+    EXPECT_EQ(std::string(room + NumberTextCapacity, 8), std::string(8, Guard));
+    std::fill(std::begin(room), std::end(room), Guard);
+    char *generalEnd = AppendGeneral(room, value, ',');
+    EXPECT_EQ(std::string(room + 0, generalEnd), reference::General(value, ','));
+    EXPECT_EQ(std::string(room + NumberTextCapacity, 8), std::string(8, Guard));
   }
 }
 
@@ -77,7 +107,8 @@ TEST(NumberText, PointSeparatorChangesOnlyTheSeparator) {
 }
 
 // Values that stress the roundings: halves at the fourth decimal and at the
-// fifteenth digit, each with its neighbours.
+// fifteenth digit, halves that carry into a new digit (9,9995), and the
+// edges of the quick rounding's range, each with its neighbours.
 std::vector<long double> HalfwayValues() {
   std::vector<long double> values;
   for (int thousandths = 0; thousandths < 3000; thousandths += 7) {
@@ -86,6 +117,18 @@ std::vector<long double> HalfwayValues() {
     values.push_back(std::nextafter(half, 0.0));
     values.push_back(std::nextafter(half, 1e9));
     values.push_back(static_cast<long double>(thousandths) / 1000 + 0.0005L);
+  }
+  for (double power = 1; power < 1e16; power *= 10) {
+    const double carry = power - 0.0005;
+    values.push_back(carry);
+    values.push_back(std::nextafter(carry, 0.0));
+    values.push_back(std::nextafter(carry, 1e300));
+    values.push_back(static_cast<long double>(power) - 0.0005L);
+  }
+  for (const long double edge : {0x1p43L, 0x1p-60L, 4e-4L, 0x1p-11L}) {
+    values.push_back(edge);
+    values.push_back(std::nextafter(edge, 0.0L));
+    values.push_back(std::nextafter(edge, 1e300L));
   }
   for (double base = 1e-4; base < 1e18; base *= 10) {
     const double half = base * 1.000000000000005;
@@ -121,9 +164,12 @@ TEST(NumberText, AgreesWithExactReferenceOnHalfwayAndRandomValues) {
   int mismatches = 0;
   for (const long double value : values) {
     for (const long double signedValue : {value, -value}) {
+      const bool viaDouble = IsDouble(signedValue);
       if (Fixed(signedValue) != reference::Fixed(signedValue, ',') ||
+          (viaDouble && FixedOfDouble(signedValue) != reference::Fixed(signedValue, ',')) ||
           General(signedValue) != reference::General(signedValue, ',')) {
-        ADD_FAILURE() << std::hexfloat << signedValue << ": " << Fixed(signedValue) << " / "
+        ADD_FAILURE() << std::hexfloat << signedValue << ": " << Fixed(signedValue) << " ("
+                      << (viaDouble ? FixedOfDouble(signedValue) : "not a double") << ") / "
                       << reference::Fixed(signedValue, ',') << ", " << General(signedValue) << " / "
                       << reference::General(signedValue, ',');
         if (++mismatches == 10)

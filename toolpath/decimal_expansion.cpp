@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "toolpath/binary_parts.h"
 #include "toolpath/classic_locale.h"
 
 namespace korvane {
@@ -23,23 +23,6 @@ constexpr std::array<std::uint64_t, LargestFivePower + 1> PowersOfFive = [] {
     powers[i] = powers[i - 1] * 5;
   return powers;
 }();
-
-// The 64-bit mantissa and binary exponent: magnitude = Mantissa * 2^Shift.
-struct BinaryParts {
-  std::uint64_t Mantissa;
-  int Shift;
-};
-
-// Reads the x87 extended layout directly: 64-bit mantissa with explicit
-// integer bit, then 15 exponent bits biased by 16383.
-BinaryParts SplitBinary(Extended magnitude) {
-  unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &magnitude, sizeof bytes);
-  std::uint64_t mantissa;
-  std::memcpy(&mantissa, bytes, sizeof mantissa);
-  const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
-  return {mantissa, (biased == 0 ? 1 : biased) - 16383 - 63};
-}
 
 // floor(magnitude * 10^scale) and whether the dropped fraction is above,
 // at or below one half; exact.

@@ -1,10 +1,15 @@
 #include "toolpath/number_text.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
+#include "toolpath/binary_parts.h"
 #include "toolpath/decimal_expansion.h"
 #include "toolpath/decimal_separator.h"
+#include "toolpath/quick_thousandths.h"
 
 namespace korvane {
 namespace {
@@ -12,17 +17,45 @@ namespace {
 // Magnitudes that round to this or more are written in the general form.
 constexpr std::uint64_t FixedFormLimit = PowerOfTen(18);
 
-// Writes the decimal digits of value, without leading zeros ("0" for zero).
+// "00", "01", ... "99".
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The number of decimal digits, 1 for zero: the bit length times
+// 1233 / 4096 (just below log10(2)) gives the count or one less.
+int DigitCount(std::uint64_t value) {
+  const std::uint64_t nonzero = value | 1;
+  const int bits = 64 - __builtin_clzll(nonzero);
+  const int lower = bits * 1233 >> 12;
+  return lower + (nonzero >= PowerOfTen(lower) ? 1 : 0);
+}
+
+// Writes the decimal digits of value, without leading zeros ("0" for zero),
+// two at a time from the right. A single leading digit goes out as a pair
+// with the digit after it, so that no branch depends on the digit count; with
+// no digit after it, the pair's second byte lands just past the returned end.
 char *AppendWhole(char *out, std::uint64_t value) {
-  char reversed[20];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0)
-    *out++ = reversed[--count];
-  return out;
+  char *const end = out + DigitCount(value);
+  char *digits = end;
+  char following = '0';
+  while (value >= 100) {
+    digits -= 2;
+    const char *pair = &DigitPairs[value % 100 * 2];
+    std::memcpy(digits, pair, 2);
+    following = pair[0];
+    value /= 100;
+  }
+  const bool single = value < 10;
+  const char *pair = &DigitPairs[value * 2];
+  const char leading[2] = {single ? pair[1] : pair[0], single ? following : pair[1]};
+  std::memcpy(digits - 2 + (single ? 1 : 0), leading, 2);
+  return end;
 }
 
 char *AppendZeros(char *out, int count) {
@@ -38,7 +71,7 @@ struct ThreeDecimals {
   int Thousandths;
 };
 
-ThreeDecimals RoundToThousandths(Extended magnitude) {
+ThreeDecimals ExpandAndRound(Extended magnitude) {
   const DecimalDigits expansion = ExpandTo18Digits(magnitude);
   const int decimals = 18 - expansion.Exponent;
   if (decimals < 0)
@@ -114,30 +147,46 @@ char *AppendPositional(char *out, const char *digits, SignificantDigits number, 
   return AppendDigits(out, digits, digits + number.Count);
 }
 
+// Writes "-whole,ddd", the minus only for a negative value that does not
+// round to zero.
+char *AppendThreeDecimals(char *out, bool negative, ThreeDecimals rounded, char separator) {
+  *out = '-';
+  out += negative && (rounded.Whole != 0 || rounded.Thousandths != 0) ? 1 : 0;
+  out = AppendWhole(out, rounded.Whole);
+  out[0] = separator;
+  out[1] = static_cast<char>('0' + rounded.Thousandths / 100);
+  std::memcpy(out + 2, &DigitPairs[rounded.Thousandths % 100 * 2], 2);
+  return out + 4;
+}
+
+// The fixed form of a double or an extended value; a double is written as
+// the extended value it converts to exactly.
+template <typename Number> char *AppendFixedForm(char *out, Number value, char separator) {
+  if (const std::optional<std::uint64_t> thousandths = QuickThousandths(SplitBinary(value))) {
+    const ThreeDecimals rounded{*thousandths / 1000, static_cast<int>(*thousandths % 1000)};
+    return AppendThreeDecimals(out, value < 0, rounded, separator);
+  }
+  const Number magnitude = value < 0 ? -value : value;
+  constexpr auto BelowHalfThousandth = static_cast<Number>(4e-4L);
+  constexpr auto FixedLimit = static_cast<Number>(1e18L);
+  if (magnitude < BelowHalfThousandth)
+    return AppendThreeDecimals(out, false, {0, 0}, separator);
+  if (magnitude >= FixedLimit)
+    return AppendGeneral(out, value, separator);
+  const ThreeDecimals rounded = ExpandAndRound(magnitude);
+  if (rounded.Whole >= FixedFormLimit)
+    return AppendGeneral(out, value, separator);
+  return AppendThreeDecimals(out, value < 0, rounded, separator);
+}
+
 } // namespace
 
 char *AppendFixed(char *out, Extended value, char separator) {
-  const Extended magnitude = std::fabs(value);
-  constexpr Extended BelowHalfThousandth = 4e-4L;
-  constexpr Extended FixedLimit = 1e18L;
-  if (magnitude < BelowHalfThousandth) {
-    *out++ = '0';
-    *out++ = separator;
-    return AppendZeros(out, 3);
-  }
-  if (magnitude >= FixedLimit)
-    return AppendGeneral(out, value, separator);
-  const ThreeDecimals rounded = RoundToThousandths(magnitude);
-  if (rounded.Whole >= FixedFormLimit)
-    return AppendGeneral(out, value, separator);
-  if (value < 0 && (rounded.Whole != 0 || rounded.Thousandths != 0))
-    *out++ = '-';
-  out = AppendWhole(out, rounded.Whole);
-  *out++ = separator;
-  *out++ = static_cast<char>('0' + rounded.Thousandths / 100);
-  *out++ = static_cast<char>('0' + rounded.Thousandths / 10 % 10);
-  *out++ = static_cast<char>('0' + rounded.Thousandths % 10);
-  return out;
+  return AppendFixedForm(out, value, separator);
+}
+
+char *AppendFixed(char *out, double value, char separator) {
+  return AppendFixedForm(out, value, separator);
 }
 
 char *AppendGeneral(char *out, Extended value, char separator) {

@@ -53,6 +53,11 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Write(const char *text, std::size_t length) {
+  if (length < BufferSize - Used) {
+    std::memcpy(Buffer + Used, text, length);
+    Used += length;
+    return;
+  }
   while (length > 0) {
     const std::size_t room = BufferSize - Used;
     const std::size_t part = length < room ? length : room;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "toolpath/direction_turns.h"
 #include "toolpath/floating_point_error.h"
 #include "toolpath/number_text.h"
 #include "toolpath/trigonometry.h"
@@ -56,28 +57,46 @@ public:
   PassRunner(const ToolpathNumbers &numbers, const StepBounds &bounds,
              std::span<PathSink *const> sinks, RandomSource &random)
       : Numbers(numbers), Bounds(bounds), Sinks(sinks), Random(random),
-        EndAngle(static_cast<Extended>(numbers.Revolutions) * 360) {}
+        EndAngle(static_cast<Extended>(numbers.Revolutions) * 360), Directions(DirectionTurns()) {}
 
   void RunPass(Plane plane, bool enabled) {
     double angle = 0;
     for (PathSink *sink : Sinks)
       sink->BeginPass(plane, enabled);
-    while (EndAngle > angle && enabled) {
-      const PathPoint point = NextPoint(plane, angle);
-      for (PathSink *sink : Sinks)
-        sink->AddPoint(point);
-    }
+    if (EndAngle > angle && enabled)
+      RunPoints(plane, angle);
     for (PathSink *sink : Sinks)
       sink->EndPass(plane, enabled);
   }
 
 private:
-  PathPoint NextPoint(Plane plane, double &angle) {
-    const double direction = RandomFraction(Random, 36000, 100);
+  // Each point's direction is drawn before the receivers take the point
+  // ahead of it, so that its turn loads while they work; the draws keep
+  // their order.
+  void RunPoints(Plane plane, double &angle) {
+    const SineCosine *directionTurn = &DrawDirection();
+    for (;;) {
+      const PathPoint point = NextPoint(plane, angle, *directionTurn);
+      const bool more = EndAngle > angle;
+      if (more)
+        directionTurn = &DrawDirection();
+      for (PathSink *sink : Sinks)
+        sink->AddPoint(point);
+      if (!more)
+        return;
+    }
+  }
+
+  const SineCosine &DrawDirection() {
+    const SineCosine &turn = Directions[Random.RandomBelow(DirectionHundredths)];
+    __builtin_prefetch(&turn);
+    return turn;
+  }
+
+  PathPoint NextPoint(Plane plane, double &angle, const SineCosine &directionTurn) {
     angle = StoreDouble(angle + static_cast<Extended>(Random.RandomBelow(Bounds.AngleStep())) /
                                     TenThousandths);
     const double deviation = RandomFraction(Random, Bounds.Deviation(), TenThousandths);
-    const SineCosine directionTurn = SinCos(DegToRad(direction));
     const double radialOffset = StoreDouble(directionTurn.Cosine * deviation);
     const double pathRadius = StoreDouble(static_cast<Extended>(Numbers.Radius) + radialOffset);
     const double axialOffset = StoreDouble(directionTurn.Sine * deviation);
@@ -94,6 +113,7 @@ private:
   std::span<PathSink *const> Sinks;
   RandomSource &Random;
   const Extended EndAngle;
+  const std::span<const SineCosine, DirectionHundredths> Directions;
 };
 
 } // namespace

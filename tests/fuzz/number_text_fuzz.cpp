@@ -18,16 +18,26 @@ void CheckAgainstReference(long double value) {
     std::abort();
 }
 
+// A double writes as the extended value it converts to.
+void CheckDoubleAgainstReference(double value) {
+  char written[korvane::NumberTextCapacity];
+  if (std::string(written, korvane::AppendFixed(written, value, ',')) !=
+      korvane::reference::Fixed(value, ','))
+    std::abort();
+  CheckAgainstReference(value);
+}
+
 } // namespace
 
 // The input's bytes as a long double (and its first eight as a double): every
-// finite value writes exactly as the slow reference writes it.
+// finite value writes exactly as the slow reference writes it, through either
+// type.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size >= sizeof(double)) {
     double value;
     std::memcpy(&value, data, sizeof value);
     if (std::isfinite(value))
-      CheckAgainstReference(value);
+      CheckDoubleAgainstReference(value);
   }
   if (size >= 10) {
     long double raw = 0;
