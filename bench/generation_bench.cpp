@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "tests/number_reference.h"
@@ -150,27 +152,57 @@ void GenerateStraightforward(benchmark::State &state) {
   SetPoints(state, MillionPointCount());
 }
 
-// Only the file's text output: a typical point line once per point, through
-// the 128-byte buffer. Each full buffer is one write(2).
+// The million-point file's bytes, formatted once, and where each line ends.
+struct FormattedFile {
+  std::string Text;
+  std::vector<std::size_t> LineEnds;
+};
+
+const FormattedFile &MillionPointFile() {
+  static const FormattedFile file = [] {
+    testing::ScratchDirectory scratch;
+    testing::RecordingMessages messages;
+    Generate(MillionPoints(), nullptr, messages, {FixedSeed});
+    FormattedFile made{testing::ReadFile("quelm.tap"), {}};
+    for (std::size_t end = made.Text.find('\n'); end != std::string::npos;
+         end = made.Text.find('\n', end + 1))
+      made.LineEnds.push_back(end + 1);
+    return made;
+  }();
+  return file;
+}
+
+// The floor of any run: the million-point file's own bytes, already
+// formatted, written a line at a time through the 128-byte buffer, so one
+// write(2) per 128 bytes, and nothing else.
 void WriteOnly(benchmark::State &state) {
+  const FormattedFile &formatted = MillionPointFile();
   testing::ScratchDirectory scratch;
-  const std::string line = "X29,990 Y-0,785 Z0,600\r\n";
-  const auto lines = static_cast<long>(MillionPointCount());
   for (auto _ : state) {
     TextFile file("quelm.tap");
-    for (long i = 0; i < lines; ++i)
-      file.Write(line.data(), line.size());
+    std::size_t start = 0;
+    for (const std::size_t end : formatted.LineEnds) {
+      file.Write(formatted.Text.data() + start, end - start);
+      start = end;
+    }
     file.Close();
   }
   SetPoints(state, MillionPointCount());
 }
 
-BENCHMARK(PathOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GenerateFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GenerateFileWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GenerateFileAndViews)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GenerateStraightforward)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Five single runs each, interleaved at random with the other benchmarks'
+// runs so that a slow spell of the machine does not fall on one of them;
+// reported and compared by their median.
+void RepeatedRuns(benchmark::internal::Benchmark *benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+}
+
+BENCHMARK(PathOnly)->Apply(RepeatedRuns);
+BENCHMARK(WriteOnly)->Apply(RepeatedRuns);
+BENCHMARK(GenerateFile)->Apply(RepeatedRuns);
+BENCHMARK(GenerateFileWithProgress)->Apply(RepeatedRuns);
+BENCHMARK(GenerateFileAndViews)->Apply(RepeatedRuns);
+BENCHMARK(GenerateStraightforward)->Apply(RepeatedRuns);
 
 long PeakResidentKilobytes() {
   rusage usage{};
@@ -204,8 +236,12 @@ int main(int argc, char **argv) {
   QGuiApplication application(argc, argv);
   korvane::SetDecimalSeparator(',');
   korvane::bench::ReportMemory();
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char *> arguments(argv, argv + argc);
+  arguments.insert(arguments.begin() + 1, interleaving);
+  int count = static_cast<int>(arguments.size());
   return korvane::bench::RunWithRatios(
-      argc, argv,
+      count, arguments.data(),
       {{"GenerateFile", "GenerateStraightforward"},
        {"GenerateFileWithProgress", "GenerateFile"},
        {"GenerateFileAndViews", "GenerateStraightforward"}},
@@ -213,6 +249,8 @@ int main(int argc, char **argv) {
         const double path = times.Time("PathOnly");
         const double file = times.Time("GenerateFile") - path;
         const double views = times.Time("GenerateFileAndViews") - times.Time("GenerateFile");
+        std::printf("  whole run %.2f times the write-only floor (GenerateFile / WriteOnly)\n",
+                    times.Time("GenerateFile") / times.Time("WriteOnly"));
         std::printf("  views cost %.2f times what the file costs (time beyond the path itself)\n",
                     views / file);
       });

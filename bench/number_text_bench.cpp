@@ -13,62 +13,84 @@
 namespace korvane::bench {
 namespace {
 
-// Coordinates as a run makes them: a few hundred units at most, with the
-// long double Z among them.
-const std::vector<long double> &Values() {
-  static const std::vector<long double> values = [] {
+// A point's coordinates as a run writes them: X and Y are doubles, Z is
+// the extended product with the Z factor. A few hundred units at most.
+struct Coordinates {
+  double X;
+  double Y;
+  long double Z;
+};
+
+template <typename Number> void CheckAgainstReference(Number value) {
+  char text[NumberTextCapacity];
+  if (std::string(text, AppendFixed(text, value, ',')) != reference::Fixed(value, ',') ||
+      std::string(text, AppendGeneral(text, value, ',')) != reference::General(value, ',')) {
+    std::fprintf(stderr, "formats differ from the reference\n");
+    std::abort();
+  }
+}
+
+const std::vector<Coordinates> &Points() {
+  static const std::vector<Coordinates> points = [] {
     std::mt19937_64 engine(1);
     std::uniform_real_distribution<double> coordinate(-300.0, 300.0);
-    std::vector<long double> made;
-    for (int i = 0; i < 4096; ++i)
-      made.push_back(i % 3 == 2 ? static_cast<long double>(coordinate(engine)) * 0.5L
-                                : coordinate(engine));
-    for (const long double value : made) {
-      char text[NumberTextCapacity];
-      if (std::string(text, AppendFixed(text, value, ',')) != reference::Fixed(value, ',') ||
-          std::string(text, AppendGeneral(text, value, ',')) != reference::General(value, ',')) {
-        std::fprintf(stderr, "formats differ from the reference\n");
-        std::abort();
-      }
+    std::vector<Coordinates> made;
+    for (int i = 0; i < 1365; ++i) {
+      const double x = coordinate(engine);
+      const double y = coordinate(engine);
+      made.push_back({x, y, static_cast<long double>(coordinate(engine)) * 0.3L});
+    }
+    for (const Coordinates &point : made) {
+      CheckAgainstReference(point.X);
+      CheckAgainstReference(point.Y);
+      CheckAgainstReference(point.Z);
     }
     return made;
   }();
-  return values;
+  return points;
 }
 
 const std::vector<std::string> &Texts() {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> made;
-    for (const long double value : Values())
-      made.push_back(reference::General(value, '.'));
+    for (const Coordinates &point : Points())
+      for (const long double value : {static_cast<long double>(point.X),
+                                      static_cast<long double>(point.Y), point.Z})
+        made.push_back(reference::General(value, '.'));
     return made;
   }();
   return texts;
 }
 
+// Formats every coordinate of every point, each in its own type.
 template <typename Format> void FormatAll(benchmark::State &state, Format format) {
-  const std::vector<long double> &values = Values();
+  const std::vector<Coordinates> &points = Points();
   for (auto _ : state)
-    for (const long double value : values)
-      benchmark::DoNotOptimize(format(value));
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+    for (const Coordinates &point : points) {
+      benchmark::DoNotOptimize(format(point.X));
+      benchmark::DoNotOptimize(format(point.Y));
+      benchmark::DoNotOptimize(format(point.Z));
+    }
+  state.SetItemsProcessed(state.iterations() * 3 * static_cast<std::int64_t>(points.size()));
 }
 
-// One of Korvane's two forms, written into a local buffer.
-template <char *(*Append)(char *, Extended, char)> void Ours(benchmark::State &state) {
-  FormatAll(state, [](long double value) {
+void Fixed(benchmark::State &state) {
+  FormatAll(state, [](auto value) {
     char text[NumberTextCapacity];
-    return Append(text, value, ',') - text;
+    return AppendFixed(text, value, ',') - text;
   });
 }
-
-void Fixed(benchmark::State &state) { Ours<AppendFixed>(state); }
 
 void FixedReference(benchmark::State &state) {
   FormatAll(state, [](long double value) { return reference::Fixed(value, ',').size(); });
 }
 
-void General(benchmark::State &state) { Ours<AppendGeneral>(state); }
+void General(benchmark::State &state) {
+  FormatAll(state, [](long double value) {
+    char text[NumberTextCapacity];
+    return AppendGeneral(text, value, ',') - text;
+  });
+}
 
 void GeneralReference(benchmark::State &state) {
   FormatAll(state, [](long double value) { return reference::General(value, ',').size(); });

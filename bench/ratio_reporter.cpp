@@ -8,8 +8,12 @@ RatioReporter::RatioReporter(std::vector<std::pair<std::string, std::string>> pa
     : Pairs(std::move(pairs)) {}
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
-  for (const Run &run : runs)
-    Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+  for (const Run &run : runs) {
+    if (run.run_type == Run::RT_Iteration)
+      Times.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+    else if (run.aggregate_name == "median")
+      Times.insert_or_assign(run.run_name.function_name, run.GetAdjustedRealTime());
+  }
   ConsoleReporter::ReportRuns(runs);
 }
 

@@ -18,7 +18,8 @@ public:
 
   void ReportRuns(const std::vector<Run> &runs) override;
   void Finalize() override;
-  // The real time of a benchmark per iteration, or 0 when it did not run.
+  // The real time of a benchmark per iteration, the median over its
+  // repetitions when it has several, or 0 when it did not run.
   double Time(const std::string &name) const;
 
 private:
