@@ -54,8 +54,8 @@ const std::vector<std::string> &Texts() {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> made;
     for (const Coordinates &point : Points())
-      for (const long double value : {static_cast<long double>(point.X),
-                                      static_cast<long double>(point.Y), point.Z})
+      for (const long double value :
+           {static_cast<long double>(point.X), static_cast<long double>(point.Y), point.Z})
         made.push_back(reference::General(value, '.'));
     return made;
   }();

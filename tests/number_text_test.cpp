@@ -24,7 +24,9 @@ std::string FixedOfDouble(long double value) {
   return {text, AppendFixed(text, static_cast<double>(value), ',')};
 }
 
-bool IsDouble(long double value) { return static_cast<long double>(static_cast<double>(value)) == value; }
+bool IsDouble(long double value) {
+  return static_cast<long double>(static_cast<double>(value)) == value;
+}
 
 std::string General(long double value, char separator = ',') {
   char text[NumberTextCapacity];

@@ -79,14 +79,14 @@ struct RangeCase {
 };
 
 const RangeCase RangeCases[] = {
-    {0x1p43L, false},
-    {0x1p43L - 0x1p-20L, true},
-    {1e15L, false},
-    {0x1p-60L, true},
-    {0x1p-61L, false},
-    {0.0L, false},
-    {0x1p-16400L, false}, // subnormal
-    {30.0L, true},
+    {0x1p43L, false},           // the first magnitude too large
+    {0x1p43L - 0x1p-20L, true}, // the largest one inside
+    {1e15L, false},             // far above
+    {0x1p-60L, true},           // the smallest one inside
+    {0x1p-61L, false},          // below
+    {0.0L, false},              // no mantissa at all
+    {0x1p-16400L, false},       // subnormal
+    {30.0L, true},              // a radius
 };
 
 TEST(QuickThousandths, LeavesMagnitudesOutsideItsRangeToTheExpansion) {
