@@ -80,7 +80,7 @@ struct RangeCase {
 
 const RangeCase RangeCases[] = {
     {0x1p43L, false},           // the first magnitude too large
-    {0x1p43L - 0x1p-20L, true}, // the largest one inside
+    {0x1p43L - 0x1p-20L, true}, // just inside
     {1e15L, false},             // far above
     {0x1p-60L, true},           // the smallest one inside
     {0x1p-61L, false},          // below
