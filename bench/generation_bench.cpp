@@ -227,6 +227,21 @@ void ReportMemory() {
       small, large, MillionPointCount(), large - small);
 }
 
+// The whole run against the write floor, and what the views add against what
+// the file adds to the path; each only when its benchmarks ran.
+void ReportFloorAndViews(const RatioReporter &times) {
+  const double path = times.Time("PathOnly");
+  const double floor = times.Time("WriteOnly");
+  const double file = times.Time("GenerateFile");
+  const double withViews = times.Time("GenerateFileAndViews");
+  if (file > 0 && floor > 0)
+    std::printf("  whole run %.2f times the write-only floor (GenerateFile / WriteOnly)\n",
+                file / floor);
+  if (path > 0 && file > 0 && withViews > 0)
+    std::printf("  views cost %.2f times what the file costs (time beyond the path itself)\n",
+                (withViews - file) / (file - path));
+}
+
 } // namespace
 } // namespace korvane::bench
 
@@ -240,18 +255,9 @@ int main(int argc, char **argv) {
   std::vector<char *> arguments(argv, argv + argc);
   arguments.insert(arguments.begin() + 1, interleaving);
   int count = static_cast<int>(arguments.size());
-  return korvane::bench::RunWithRatios(
-      count, arguments.data(),
-      {{"GenerateFile", "GenerateStraightforward"},
-       {"GenerateFileWithProgress", "GenerateFile"},
-       {"GenerateFileAndViews", "GenerateStraightforward"}},
-      [](const korvane::bench::RatioReporter &times) {
-        const double path = times.Time("PathOnly");
-        const double file = times.Time("GenerateFile") - path;
-        const double views = times.Time("GenerateFileAndViews") - times.Time("GenerateFile");
-        std::printf("  whole run %.2f times the write-only floor (GenerateFile / WriteOnly)\n",
-                    times.Time("GenerateFile") / times.Time("WriteOnly"));
-        std::printf("  views cost %.2f times what the file costs (time beyond the path itself)\n",
-                    views / file);
-      });
+  return korvane::bench::RunWithRatios(count, arguments.data(),
+                                       {{"GenerateFile", "GenerateStraightforward"},
+                                        {"GenerateFileWithProgress", "GenerateFile"},
+                                        {"GenerateFileAndViews", "GenerateStraightforward"}},
+                                       korvane::bench::ReportFloorAndViews);
 }
