@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "toolpath/decimal_separator.h"
-#include "toolpath/user_messages.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
 
@@ -58,8 +57,7 @@ int main(int argc, char *argv[]) {
   icon.addFile(":/256x256/korvane.png");
   QApplication::setWindowIcon(icon);
   korvane::ReadDecimalSeparator();
-  korvane::MessageBoxes messages(QString::fromStdString(
-      korvane::ApplicationTitle(QApplication::applicationFilePath().toStdString())));
+  korvane::MessageBoxes messages(korvane::DialogTitle());
   korvane::TForm1 Form1(messages);
   Form1.show();
   return QApplication::exec();

@@ -16,7 +16,6 @@ namespace {
 constexpr Extended FixedLines = ProgramFile::StartLine.size() + ProgramFile::EndLine.size();
 constexpr Extended PassLines = ProgramFile::PassStartLine.size() + ProgramFile::PassEndLine.size();
 constexpr Extended ShortestPointLine = ProgramFile::ShortestPointLine.size();
-constexpr Extended TenThousandths = 10000;
 
 struct SizeUnit {
   Extended Bytes;
@@ -69,7 +68,7 @@ std::uint64_t SpaceForFile(const char *name) {
 
 Extended SmallestFileLength(const ToolpathNumbers &numbers, const StepBounds &bounds,
                             const PlaneFlags &enabled) {
-  const Extended endAngle = static_cast<Extended>(numbers.Revolutions) * 360;
+  const Extended endAngle = PassEndAngle(numbers);
   const Extended largestStep =
       bounds.AngleStep() == 0 ? 0 : (bounds.AngleStep() - 1) / TenThousandths;
   const Extended points = FewestPoints(endAngle, largestStep);

@@ -22,8 +22,7 @@ std::string InOutText(int number) {
   case 106:
     return "Invalid numeric input";
   default:
-    std::string text = "I/O error ";
-    return text.append(std::to_string(number));
+    return "I/O error " + std::to_string(number);
   }
 }
 

@@ -6,7 +6,7 @@ namespace korvane {
 
 RunProgress::RunProgress(const ToolpathNumbers &numbers, const PlaneFlags &enabled,
                          RunObserver &observer)
-    : Observer(observer), PassAngle(static_cast<Extended>(numbers.Revolutions) * 360) {
+    : Observer(observer), PassAngle(PassEndAngle(numbers)) {
   for (const bool on : enabled)
     TotalAngle += on ? PassAngle : 0;
 }

@@ -10,13 +10,12 @@
 namespace korvane {
 namespace {
 
-constexpr Extended TenThousandths = 10000;
 constexpr std::int64_t LargestBound = 2147483647;
 constexpr std::int64_t SmallestAngleBound = 2;
 
 bool MakesPoints(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
   const bool anyEnabled = enabled[PlaneXY] || enabled[PlaneYZ] || enabled[PlaneXZ];
-  return anyEnabled && static_cast<Extended>(numbers.Revolutions) * 360 > 0;
+  return anyEnabled && PassEndAngle(numbers) > 0;
 }
 
 std::string RangeText(const char *field, std::int64_t lowest) {
@@ -57,7 +56,7 @@ public:
   PassRunner(const ToolpathNumbers &numbers, const StepBounds &bounds,
              std::span<PathSink *const> sinks, RandomSource &random)
       : Numbers(numbers), Bounds(bounds), Sinks(sinks), Random(random),
-        EndAngle(static_cast<Extended>(numbers.Revolutions) * 360), Directions(DirectionTurns()) {}
+        EndAngle(PassEndAngle(numbers)), Directions(DirectionTurns()) {}
 
   void RunPass(Plane plane, bool enabled) {
     double angle = 0;

@@ -59,6 +59,12 @@ public:
 // division by 180, rounded to a double.
 double DegToRad(double degrees);
 
+// The angle every pass runs to, in degrees: Revolutions x 360 in extended
+// precision.
+inline Extended PassEndAngle(const ToolpathNumbers &numbers) {
+  return static_cast<Extended>(numbers.Revolutions) * 360;
+}
+
 // A parameter that the run refuses before the file is touched: one that would
 // make the run endless or has no usable count, or a file too large for its
 // disk.
@@ -66,6 +72,9 @@ class ParameterError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
+
+// The random bounds count ten-thousandths of a degree or of a length unit.
+inline constexpr Extended TenThousandths = 10000;
 
 // The random bounds of a run, in ten-thousandths. Made only by CheckStepBounds,
 // so a run never starts with a bound that could not end it.

@@ -1,5 +1,6 @@
 #include "window/message_boxes.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +66,11 @@ void ShowModal(const QString &title, const std::string &text, QMessageBox::Icon 
 }
 
 } // namespace
+
+QString DialogTitle() {
+  return QString::fromStdString(
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+}
 
 MessageBoxes::MessageBoxes(QString title) : Title(std::move(title)) {}
 

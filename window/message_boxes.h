@@ -6,6 +6,10 @@
 
 namespace korvane {
 
+// The caption of Korvane's dialogs: the running program's file name, as
+// ApplicationTitle makes it.
+QString DialogTitle();
+
 // The real dialogs, captioned with the application's title: the information
 // dialog (no icon, one "OK" that is default and cancel button, centered on the
 // screen) and the standard error box (stop icon, one OK).

@@ -1,9 +1,8 @@
 #include "window/progress_dialog.h"
 
-#include <QCoreApplication>
 #include <cmath>
 
-#include "toolpath/user_messages.h"
+#include "window/message_boxes.h"
 
 namespace korvane {
 
@@ -24,8 +23,7 @@ bool RunProgressDialog::KeepRunning(double fractionDone) {
 void RunProgressDialog::Open() {
   Dialog = std::make_unique<QProgressDialog>(QStringLiteral("G kód készítése folyamatban…"),
                                              QStringLiteral("Mégse"), 0, Steps, Window);
-  Dialog->setWindowTitle(QString::fromStdString(
-      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString())));
+  Dialog->setWindowTitle(DialogTitle());
   Dialog->setWindowModality(Qt::ApplicationModal);
   Dialog->setMinimumDuration(0);
   Dialog->setAutoReset(false);
