@@ -2,15 +2,15 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
+#include "tests/small_disk.h"
 #include "toolpath/decimal_separator.h"
 #include "toolpath/generate_command.h"
 #include "toolpath/parse_number.h"
 #include "toolpath/program_file.h"
+#include "toolpath/size_message.h"
 
 namespace korvane {
 namespace {
@@ -128,18 +128,46 @@ TEST_F(FileSpaceTest, RunThatJustFitsIsNeverRefused) {
   EXPECT_EQ(ReadFile(ProgramFile::FileName), first);
 }
 
-TEST_F(FileSpaceTest, SpaceCountsTheOldFileAndIgnoresDevices) {
-  struct statvfs system {};
-  ASSERT_EQ(statvfs(".", &system), 0);
+// Sizes that the usual tenths would write alike, or the wrong way round, get
+// the decimals it takes to show the file larger than the space.
+TEST_F(FileSpaceTest, RefusalFiguresAlwaysShowTheFileLarger) {
+  const struct {
+    Extended Length;
+    Extended Space;
+    const char *Text;
+  } rows[] = {
+      {1'140'000, 1'070'000, "A fájl legalább 1,14 MB lenne, de csak 1,07 MB hely szabad."},
+      {1'149'999, 1'100'001, "A fájl legalább 1,14 MB lenne, de csak 1,11 MB hely szabad."},
+      {100'500, 100'400, "A fájl legalább 100,5 kB lenne, de csak 100,4 kB hely szabad."},
+      {1'000'001, 999'999, "A fájl legalább 1 MB lenne, de csak 999,999 kB hely szabad."},
+      {99'999'999'999, 99'999'999'998,
+       "A fájl legalább 99,999999999 GB lenne, de csak 99,999999998 GB hely szabad."},
+      {999, 998, "A fájl legalább 999 bájt lenne, de csak 998 bájt hely szabad."},
+      {11'800'000'000, 2'000'000'000, "A fájl legalább 11,8 GB lenne, de csak 2 GB hely szabad."},
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(NoRoomText(row.Length, row.Space), row.Text);
+}
+
+TEST_F(FileSpaceTest, SpaceCountsAnOldFileOnlyWhereItIsWrittenInPlace) {
   EXPECT_GT(SpaceForFile(ProgramFile::FileName), 0u);
-  WriteFile(ProgramFile::FileName, std::string(1 << 20, 'x'));
-  struct stat status {};
-  ASSERT_EQ(stat(ProgramFile::FileName, &status), 0);
-  EXPECT_GE(SpaceForFile(ProgramFile::FileName),
-            static_cast<std::uint64_t>(status.st_blocks) * 512);
-  std::filesystem::remove(ProgramFile::FileName);
   std::filesystem::create_symlink("/dev/null", ProgramFile::FileName);
   EXPECT_EQ(SpaceForFile(ProgramFile::FileName), UnknownSpace);
+  std::filesystem::remove(ProgramFile::FileName);
+  testing::SmallDisk disk("disk", 2048);
+  if (!disk.Mounted())
+    GTEST_SKIP() << "no file system can be mounted here";
+  // A replaced file keeps its blocks until the new one has its name.
+  const std::uint64_t empty = SpaceForFile("disk/quelm.tap");
+  EXPECT_LE(empty, 2048u * 1024);
+  WriteFile("disk/quelm.tap", std::string(1 << 20, 'x'));
+  EXPECT_EQ(SpaceForFile("disk/quelm.tap"), empty - (1 << 20));
+  // A link is measured where its target lies, there or not yet.
+  std::filesystem::create_symlink("disk/quelm.tap", ProgramFile::FileName);
+  EXPECT_EQ(SpaceForFile(ProgramFile::FileName), empty - (1 << 20));
+  std::filesystem::remove(ProgramFile::FileName);
+  std::filesystem::create_symlink("disk/new.tap", ProgramFile::FileName);
+  EXPECT_EQ(SpaceForFile(ProgramFile::FileName), empty - (1 << 20));
 }
 
 } // namespace

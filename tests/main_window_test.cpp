@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "tests/directory_listing.h"
 #include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
 #include "tests/recording_messages.h"
@@ -396,50 +398,81 @@ TEST_F(MainWindowTest, ShortRunNeverShowsProgress) {
 
 std::uint64_t Unlimited(const char *) { return UnknownSpace; }
 
-// What the progress dialog showed when the test pressed "Mégse", and how
-// long the file was then.
+// What the progress dialog showed when the test pressed "Mégse", and whether
+// the window took a key meanwhile.
 struct CancelledDialog {
   QString Label;
   QString Button;
   int Value = -1;
   int Maximum = -1;
-  bool Modal = false;
-  std::uintmax_t FileLength = 0;
+  QString RadiusAfterKey;
 };
+
+// Calls `act` with the progress dialog once it is up.
+class ProgressDialogPoll {
+public:
+  explicit ProgressDialogPoll(std::function<void(QProgressDialog *)> act) {
+    QObject::connect(&Poll, &QTimer::timeout, [this, act] {
+      for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QProgressDialog *>(widget);
+        if (dialog != nullptr && dialog->isVisible()) {
+          Poll.stop();
+          act(dialog);
+          return;
+        }
+      }
+    });
+    Poll.start(5);
+  }
+
+private:
+  QTimer Poll;
+};
+
+constexpr const char *Previous = "(previous program)\r\nM30\r\n";
 
 TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   Form.Surroundings.FreeSpace = Unlimited;
   Form.Edit4->setText("100000");
+  testing::WriteFile(ProgramFile::FileName, Previous);
   ProgressDialogWatcher watcher;
   CancelledDialog seen;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible())
-      return;
-    poll.stop();
+  ProgressDialogPoll poll([&](QProgressDialog *dialog) {
     seen.Label = dialog->labelText();
     seen.Button = dialog->findChild<QPushButton *>()->text();
     seen.Value = dialog->value();
     seen.Maximum = dialog->maximum();
-    seen.Modal = dialog->isModal();
-    seen.FileLength = std::filesystem::file_size(ProgramFile::FileName);
+    QTest::keyClick(Form.Edit3, Qt::Key_5);
+    seen.RadiusAfterKey = Form.Edit3->text();
     dialog->findChild<QPushButton *>()->click();
   });
-  poll.start(5);
   Press();
   EXPECT_EQ(watcher.Shown, 1);
   EXPECT_EQ(seen.Label, "G kód készítése folyamatban…");
   EXPECT_EQ(seen.Button, "Mégse");
-  EXPECT_TRUE(seen.Modal);
+  EXPECT_EQ(seen.RadiusAfterKey, "30");
   EXPECT_GE(seen.Value, 0);
   EXPECT_LT(seen.Value, seen.Maximum / 3);
   EXPECT_TRUE(Messages.Errors.empty());
-  const std::string file = ReadFile(ProgramFile::FileName);
-  EXPECT_NE(file.substr(file.size() - 5), "M30\r\n");
-  constexpr std::uintmax_t LongestLine = 3 * NumberTextCapacity + 8;
-  EXPECT_LE(file.size(), seen.FileLength + RunProgress::ReportInterval * LongestLine);
+  EXPECT_EQ(testing::ListDirectory(), (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
   EXPECT_GT(CountColor(*Picture(1), Blue), 100);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
+  Form.Surroundings.FreeSpace = Unlimited;
+  Form.Edit4->setText("100000");
+  testing::WriteFile(ProgramFile::FileName, Previous);
+  Form.show();
+  bool stillOpenWhenAsked = false;
+  ProgressDialogPoll poll([&](QProgressDialog *dialog) {
+    EXPECT_FALSE(dialog->isModal());
+    stillOpenWhenAsked = !Form.close() && Form.isVisible();
+  });
+  Press();
+  EXPECT_TRUE(stillOpenWhenAsked);
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_TRUE(Messages.Errors.empty());
+  EXPECT_EQ(testing::ListDirectory(), (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
 }
 
 // Reads the modal box that is up, then presses its OK button.

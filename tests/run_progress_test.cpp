@@ -1,6 +1,7 @@
 #include "toolpath/run_progress.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <vector>
 
 #include "tests/recording_sink.h"
@@ -19,9 +20,20 @@ public:
   std::size_t StopAt = 0;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// A clock that stands still, so only the point count brings reports.
+Clock::time_point StandingClock() { return {}; }
+
+// A clock that moves a second each time it is read.
+Clock::time_point RacingClock() {
+  static Clock::time_point now;
+  return now += std::chrono::seconds(1);
+}
+
 void RunWith(const ToolpathNumbers &numbers, const PlaneFlags &enabled, RunObserver &observer,
-             testing::RecordingSink &file) {
-  RunProgress progress(numbers, enabled, observer);
+             testing::RecordingSink &file, ProgressClock clock = StandingClock) {
+  RunProgress progress(numbers, enabled, observer, clock);
   PathSink *sinks[] = {&file, &progress};
   PortableRandom random(7);
   Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
@@ -53,6 +65,27 @@ TEST(RunProgress, ObserverStopsTheRunAtOnce) {
   EXPECT_THROW(RunWith({30, 2, 2, 20, 1}, {true, true, true}, observer, file), RunCancelled);
   EXPECT_EQ(file.Points.size(), 2 * RunProgress::ReportInterval);
   EXPECT_EQ(file.Events.back().rfind("point ", 0), 0u);
+}
+
+// When points come slowly, the report comes by the clock: at the first
+// ClockInterval points after ReportPeriod has passed.
+TEST(RunProgress, SlowPointsAreReportedByTheClock) {
+  RecordingObserver observer;
+  testing::RecordingSink file;
+  RunWith({30, 2, 2, 20, 1}, {true, false, false}, observer, file, RacingClock);
+  ASSERT_EQ(observer.Fractions.size(), file.Points.size() / RunProgress::ClockInterval);
+  const PathPoint &reported = file.Points[RunProgress::ClockInterval - 1];
+  EXPECT_DOUBLE_EQ(observer.Fractions.front(), reported.Angle / (20 * 360));
+}
+
+// Every wait of a write for a slow reader is a report, and may stop the run.
+TEST(RunProgress, WaitingWritesAreReported) {
+  RecordingObserver observer;
+  observer.StopAt = 2;
+  RunProgress progress({30, 2, 2, 1, 1}, {true, true, true}, observer, StandingClock);
+  progress.StillWaiting();
+  EXPECT_THROW(progress.StillWaiting(), RunCancelled);
+  EXPECT_EQ(observer.Fractions, (std::vector<double>{0, 0}));
 }
 
 TEST(RunProgress, ShortRunIsNeverReported) {

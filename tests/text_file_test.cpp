@@ -1,77 +1,268 @@
 #include "toolpath/text_file.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
+#include "tests/directory_listing.h"
+#include "tests/lock_holder.h"
 #include "tests/scratch_directory.h"
 #include "toolpath/in_out_error.h"
 
 namespace korvane {
 namespace {
 
+namespace fs = std::filesystem;
+using testing::AnotherProcessCanLock;
+using testing::ListDirectory;
+using testing::LockHolder;
+using testing::LockKind;
 using testing::ReadFile;
 using testing::ScratchDirectory;
 using testing::WriteFile;
 
+constexpr LockKind AllLockKinds[] = {LockKind::FlockShared, LockKind::FlockExclusive,
+                                     LockKind::PosixRead,   LockKind::PosixWrite,
+                                     LockKind::OfdRead,     LockKind::OfdWrite};
+
+// The error number of a call that must fail with an InOutError, or -1.
+int InOutNumberOf(const std::function<void()> &call) {
+  try {
+    call();
+  } catch (const InOutError &error) {
+    return error.Number();
+  }
+  return -1;
+}
+
+// The one file in the directory besides the given one: the replacement
+// being written.
+fs::path ReplacementBeside(const std::string &name) {
+  fs::path found;
+  for (const auto &[entry, bytes] : ListDirectory())
+    if (entry != name)
+      found = entry;
+  return found;
+}
+
 TEST(TextFile, HandsTheBufferOverOnlyWhenFullAndOnClose) {
   ScratchDirectory scratch;
   TextFile file("out.txt");
+  const fs::path replacement = ReplacementBeside("out.txt");
+  ASSERT_FALSE(replacement.empty());
+  EXPECT_EQ(replacement.string().rfind(".out.txt.", 0), 0u) << replacement;
   const std::string text(300, 'a');
   file.Write(text.data(), 127);
-  EXPECT_EQ(ReadFile("out.txt").size(), 0u);
+  EXPECT_EQ(ReadFile(replacement).size(), 0u);
   file.Write(text.data(), 1);
-  EXPECT_EQ(ReadFile("out.txt").size(), 128u);
+  EXPECT_EQ(ReadFile(replacement).size(), 128u);
   file.Write(text.data(), 200);
-  EXPECT_EQ(ReadFile("out.txt").size(), 256u);
+  EXPECT_EQ(ReadFile(replacement).size(), 256u);
+  EXPECT_FALSE(fs::exists("out.txt"));
   file.Close();
-  EXPECT_EQ(ReadFile("out.txt"), std::string(328, 'a'));
+  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", std::string(328, 'a')}}));
 }
 
-TEST(TextFile, ReplacesAndTruncatesAnExistingFile) {
+// The old file keeps its bytes until Close, and a reader that had it open
+// goes on reading the old bytes after the replacement.
+TEST(TextFile, ReplacesAnExistingFileWholeOnClose) {
   ScratchDirectory scratch;
   WriteFile("out.txt", std::string(1000, 'x'));
+  const int reader = open("out.txt", O_RDONLY);
+  TextFile file("out.txt");
+  file.Write(std::string(500, 'n').data(), 500);
+  EXPECT_EQ(ReadFile("out.txt"), std::string(1000, 'x'));
+  file.Write("new\r\n", 5);
+  file.Close();
+  EXPECT_EQ(ReadFile("out.txt"), std::string(500, 'n') + "new\r\n");
+  std::string old(2000, '\0');
+  old.resize(static_cast<std::size_t>(read(reader, old.data(), old.size())));
+  EXPECT_EQ(old, std::string(1000, 'x'));
+  close(reader);
+}
+
+TEST(TextFile, UnclosedFileLeavesTheDirectoryAsItWas) {
+  ScratchDirectory scratch;
+  WriteFile("out.txt", "old\r\n");
+  {
+    TextFile file("out.txt");
+    file.Write(std::string(1000, 'n').data(), 1000);
+  }
+  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "old\r\n"}}));
+}
+
+TEST(TextFile, NewFileTakesTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
+  ScratchDirectory scratch;
+  const mode_t previousMask = umask(022);
+  TextFile("new.txt").Close();
+  WriteFile("kept.txt", "old");
+  fs::permissions("kept.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read);
+  TextFile("kept.txt").Close();
+  umask(previousMask);
+  EXPECT_EQ(fs::status("new.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  EXPECT_EQ(fs::status("kept.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(TextFile, FileLockedByAnotherProgramInAnyWayIsRefusedAndKept) {
+  ScratchDirectory scratch;
+  for (const LockKind kind : AllLockKinds) {
+    WriteFile("out.txt", "old\r\n");
+    LockHolder holder("out.txt", kind);
+    ASSERT_TRUE(holder.Holding()) << LockName(kind);
+    EXPECT_EQ(InOutNumberOf([] { TextFile("out.txt").Close(); }), 32) << LockName(kind);
+    EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "old\r\n"}}))
+        << LockName(kind);
+  }
+}
+
+// Both the file being replaced and its replacement are locked in every way
+// another program may ask for, until Close.
+TEST(TextFile, RefusesOtherProgramsLocksWhileOpen) {
+  ScratchDirectory scratch;
+  WriteFile("out.txt", "old\r\n");
+  {
+    TextFile file("out.txt");
+    const std::string replacement = ReplacementBeside("out.txt").string();
+    for (const LockKind kind : AllLockKinds) {
+      EXPECT_FALSE(AnotherProcessCanLock("out.txt", kind)) << LockName(kind);
+      EXPECT_FALSE(AnotherProcessCanLock(replacement.c_str(), kind)) << LockName(kind);
+    }
+    file.Close();
+  }
+  for (const LockKind kind : AllLockKinds)
+    EXPECT_TRUE(AnotherProcessCanLock("out.txt", kind)) << LockName(kind);
+}
+
+TEST(TextFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+  ScratchDirectory scratch;
+  fs::create_directory("elsewhere");
+  WriteFile("elsewhere/target.txt", "old\r\n");
+  fs::create_symlink("elsewhere/target.txt", "out.txt");
+  fs::create_symlink("elsewhere/new.txt", "dangling.txt");
   TextFile file("out.txt");
   file.Write("new\r\n", 5);
   file.Close();
-  EXPECT_EQ(ReadFile("out.txt"), "new\r\n");
+  TextFile("dangling.txt").Close();
+  EXPECT_TRUE(fs::is_symlink("out.txt"));
+  EXPECT_EQ(ReadFile("elsewhere/target.txt"), "new\r\n");
+  EXPECT_EQ(ListDirectory("elsewhere"),
+            (testing::DirectoryListing{{"target.txt", "new\r\n"}, {"new.txt", ""}}));
 }
 
-// Returns whether another process could take a write lock on the file.
-bool AnotherProcessCanLock(const char *name) {
+TEST(TextFile, DeviceIsWrittenInPlace) {
+  ScratchDirectory scratch;
+  fs::create_symlink("/dev/null", "out.txt");
+  TextFile file("out.txt");
+  file.Write(std::string(1000, 'a').data(), 1000);
+  file.Close();
+  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "<link to /dev/null>"}}));
+}
+
+TEST(TextFile, PipeWithoutAReaderIsRefusedAtOnce) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(mkfifo("out.txt", 0666), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(InOutNumberOf([] { TextFile("out.txt"); }), FileNotFound);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// Tells of every wait, and lets the reader go on after the first.
+class CountingWaiter : public WriteWaiter {
+public:
+  void StillWaiting() override { ++Waits; }
+  int Waits = 0;
+};
+
+TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreTold) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(mkfifo("out.txt", 0666), 0);
+  std::string received;
+  const int reader = open("out.txt", O_RDONLY | O_NONBLOCK);
+  std::thread slowReader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    char chunk[4096];
+    for (ssize_t got; (got = read(reader, chunk, sizeof chunk)) != 0;)
+      if (got > 0)
+        received.append(chunk, static_cast<std::size_t>(got));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  CountingWaiter waiter;
+  {
+    TextFile file("out.txt", &waiter);
+    const std::string text(200000, 'p');
+    file.Write(text.data(), text.size());
+    file.Close();
+  }
+  slowReader.join();
+  close(reader);
+  EXPECT_EQ(received, std::string(200000, 'p'));
+  EXPECT_GE(waiter.Waits, 1);
+}
+
+// Runs the check in a process of an ordinary user when the tests run as
+// root, whom no permission stops; true when it held.
+bool AsOrdinaryUser(const std::function<bool()> &check) {
+  if (geteuid() != 0)
+    return check();
   const pid_t child = fork();
   if (child == 0) {
-    const int descriptor = open(name, O_WRONLY);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    _exit(fcntl(descriptor, F_SETLK, &lock) == 0 ? 0 : 1);
+    constexpr uid_t Nobody = 65534;
+    _exit(setgid(Nobody) == 0 && setuid(Nobody) == 0 && check() ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(TextFile, RefusesOtherWritersWhileOpen) {
+// A file in a directory Korvane may not write is written in place; another
+// program that cuts it short meanwhile makes Close fail before the last text
+// is written, so the file never looks complete.
+TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
   ScratchDirectory scratch;
-  {
-    TextFile file("out.txt");
-    EXPECT_FALSE(AnotherProcessCanLock("out.txt"));
+  fs::permissions(".", fs::perms::all);
+  fs::create_directory("fixed");
+  WriteFile("fixed/out.txt", std::string(1000, 'x'));
+  fs::permissions("fixed/out.txt", fs::perms::all);
+  fs::permissions("fixed", fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+  if (geteuid() != 0)
+    fs::permissions("fixed", fs::perms::owner_write, fs::perm_options::remove);
+  const bool whole = AsOrdinaryUser([] {
+    TextFile file("fixed/out.txt");
+    file.Write(std::string(300, 'a').data(), 300);
+    file.Write("end\r\n", 5);
     file.Close();
-  }
-  EXPECT_TRUE(AnotherProcessCanLock("out.txt"));
+    return ReadFile("fixed/out.txt") == std::string(300, 'a') + "end\r\n";
+  });
+  EXPECT_TRUE(whole);
+  const bool guarded = AsOrdinaryUser([] {
+    TextFile file("fixed/out.txt");
+    file.Write(std::string(300, 'a').data(), 300);
+    truncate("fixed/out.txt", 0);
+    file.Write(std::string(300, 'b').data(), 300);
+    file.Write("end\r\n", 5);
+    const int number = InOutNumberOf([&] { file.Close(); });
+    const std::string left = ReadFile("fixed/out.txt");
+    return number == 32 && left.find("end") == std::string::npos;
+  });
+  EXPECT_TRUE(guarded);
 }
 
 TEST(TextFile, MissingDirectoryIsFileNotFound) {
   ScratchDirectory scratch;
-  try {
-    TextFile file("no-such-directory/out.txt");
-    FAIL() << "no error";
-  } catch (const InOutError &error) {
-    EXPECT_EQ(error.Number(), 2);
-    EXPECT_STREQ(error.what(), "File not found");
-  }
+  EXPECT_EQ(InOutNumberOf([] { TextFile("no-such-directory/out.txt"); }), FileNotFound);
 }
 
 TEST(InOutError, TextsByNumber) {
@@ -93,11 +284,13 @@ TEST(InOutError, TextsByNumber) {
 
 TEST(InOutError, LinuxErrorsMapByMeaning) {
   EXPECT_EQ(InOutNumberFor(ENOENT), 2);
+  EXPECT_EQ(InOutNumberFor(ENXIO), 2);
   EXPECT_EQ(InOutNumberFor(EMFILE), 4);
   EXPECT_EQ(InOutNumberFor(EACCES), 5);
   EXPECT_EQ(InOutNumberFor(EISDIR), 5);
   EXPECT_EQ(InOutNumberFor(EROFS), 5);
   EXPECT_EQ(InOutNumberFor(ENOSPC), 112);
+  EXPECT_EQ(InOutNumberFor(EFBIG), 223);
   EXPECT_EQ(InOutNumberFor(EIO), 10000 + EIO);
 }
 

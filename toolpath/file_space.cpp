@@ -1,14 +1,13 @@
 #include "toolpath/file_space.h"
 
-#include <algorithm>
 #include <cmath>
-#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "toolpath/number_text.h"
+#include "toolpath/file_target.h"
 #include "toolpath/program_file.h"
+#include "toolpath/size_message.h"
 
 namespace korvane {
 namespace {
@@ -16,26 +15,6 @@ namespace {
 constexpr Extended FixedLines = ProgramFile::StartLine.size() + ProgramFile::EndLine.size();
 constexpr Extended PassLines = ProgramFile::PassStartLine.size() + ProgramFile::PassEndLine.size();
 constexpr Extended ShortestPointLine = ProgramFile::ShortestPointLine.size();
-
-struct SizeUnit {
-  Extended Bytes;
-  const char *Name;
-};
-
-constexpr SizeUnit SizeUnits[] = {
-    {1e12L, "TB"}, {1e9L, "GB"}, {1e6L, "MB"}, {1e3L, "kB"}, {1, "bájt"}};
-
-// The size in the largest unit it reaches, to a tenth below 100 units and
-// whole above, rounded down or up so that the text never overstates a lower
-// bound or understates the space.
-std::string SizeText(Extended bytes, bool roundUp) {
-  const SizeUnit *unit = std::find_if(std::begin(SizeUnits), std::end(SizeUnits) - 1,
-                                      [bytes](const SizeUnit &u) { return bytes >= u.Bytes; });
-  const Extended value = bytes / unit->Bytes;
-  const Extended steps = value < 100 ? 10 : 1;
-  const Extended rounded = (roundUp ? std::ceil(value * steps) : std::floor(value * steps)) / steps;
-  return FormatGeneral(rounded) + " " + unit->Name;
-}
 
 // The fewest points that take a pass from 0 to endAngle when no step exceeds
 // largestStep degrees before the angle is rounded to a double.
@@ -49,19 +28,26 @@ Extended FewestPoints(Extended endAngle, Extended largestStep) {
   return std::floor(endAngle / (largestStep + rounding) * Margin);
 }
 
+// A file written in place frees its blocks when it is truncated; one that is
+// replaced keeps them until the new file has its name.
+Extended BlocksFreedInPlace(const FileTarget &target) {
+  struct stat status {};
+  if (!target.Exists || target.Mode != WriteMode::InPlace || ::stat(target.Path.c_str(), &status))
+    return 0;
+  return static_cast<Extended>(status.st_blocks) * 512;
+}
+
 } // namespace
 
 std::uint64_t SpaceForFile(const char *name) {
-  struct stat status {};
-  const bool exists = ::stat(name, &status) == 0;
-  if (exists && !S_ISREG(status.st_mode))
+  const FileTarget target = LocateTarget(name);
+  if (target.Exists && !target.Regular)
     return UnknownSpace;
   struct statvfs system {};
-  if (::statvfs(exists ? name : ".", &system) != 0)
+  if (::statvfs(target.Directory.c_str(), &system) != 0)
     return UnknownSpace;
   const Extended blocks = ::geteuid() == 0 ? system.f_bfree : system.f_bavail;
-  const Extended freed = exists ? static_cast<Extended>(status.st_blocks) * 512 : 0;
-  const Extended space = blocks * system.f_frsize + freed;
+  const Extended space = blocks * system.f_frsize + BlocksFreedInPlace(target);
   return space >= static_cast<Extended>(UnknownSpace) ? UnknownSpace
                                                       : static_cast<std::uint64_t>(space);
 }
@@ -84,8 +70,7 @@ void CheckRoomForFile(const ToolpathNumbers &numbers, const StepBounds &bounds,
     return;
   const Extended length = SmallestFileLength(numbers, bounds, enabled);
   if (length > static_cast<Extended>(space))
-    throw ParameterError("A fájl legalább " + SizeText(length, false) + " lenne, de csak " +
-                         SizeText(space, true) + " hely szabad.");
+    throw ParameterError(NoRoomText(length, static_cast<Extended>(space)));
 }
 
 } // namespace korvane

@@ -11,9 +11,12 @@ namespace korvane {
 // system that cannot be asked.
 inline constexpr std::uint64_t UnknownSpace = std::numeric_limits<std::uint64_t>::max();
 
-// The bytes a file of this name could take where it would be written: the
-// free space of its file system (with the blocks kept for the superuser when
-// Korvane runs as one) plus the blocks of the file that truncating it frees.
+// The bytes a file of this name could take where it would really be written
+// (in the directory of the file a symbolic link leads to): the free space of
+// that file system (with the blocks kept for the superuser when Korvane runs
+// as one), plus the blocks of an old file written in place, which truncating
+// it frees. An old file that is replaced frees nothing until the new one is
+// whole.
 std::uint64_t SpaceForFile(const char *name);
 
 using FreeSpaceProbe = std::uint64_t (*)(const char *name);
@@ -26,8 +29,7 @@ using FreeSpaceProbe = std::uint64_t (*)(const char *name);
 Extended SmallestFileLength(const ToolpathNumbers &numbers, const StepBounds &bounds,
                             const PlaneFlags &enabled);
 
-// Refuses a run whose file cannot fit, with a message that names both sizes:
-// "A fájl legalább 27 GB lenne, de csak 12 GB hely szabad."
+// Refuses a run whose file cannot fit, with NoRoomText.
 void CheckRoomForFile(const ToolpathNumbers &numbers, const StepBounds &bounds,
                       const PlaneFlags &enabled, std::uint64_t space);
 

@@ -47,14 +47,16 @@ void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessa
   CheckRoomForFile(numbers, bounds, parameters.PlaneEnabled,
                    environment.FreeSpace(ProgramFile::FileName));
   PortableRandom random(environment.Clock());
+  std::optional<RunProgress> progress;
+  if (environment.Observer != nullptr)
+    progress.emplace(numbers, parameters.PlaneEnabled, *environment.Observer);
   ProgramFile file;
-  file.Open(numbers);
+  file.Open(numbers, progress ? &*progress : nullptr);
   std::vector<PathSink *> sinks{&file};
   if (views != nullptr)
     sinks.push_back(views);
-  std::optional<RunProgress> progress;
-  if (environment.Observer != nullptr)
-    sinks.push_back(&progress.emplace(numbers, parameters.PlaneEnabled, *environment.Observer));
+  if (progress)
+    sinks.push_back(&*progress);
   Run(numbers, bounds, parameters.PlaneEnabled, sinks, random);
   file.Finish();
 }

@@ -33,6 +33,7 @@ InOutError::InOutError(int number) : std::runtime_error(InOutText(number)), Code
 int InOutNumberFor(int errnoValue) {
   switch (errnoValue) {
   case ENOENT:
+  case ENXIO: // a pipe that nobody reads, a device that is not there
     return FileNotFound;
   case ENOTDIR:
   case ENAMETOOLONG:

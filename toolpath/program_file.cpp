@@ -5,9 +5,9 @@
 
 namespace korvane {
 
-void ProgramFile::Open(const ToolpathNumbers &numbers) {
+void ProgramFile::Open(const ToolpathNumbers &numbers, WriteWaiter *waiter) {
   Separator = DecimalSeparator();
-  File.emplace(FileName);
+  File.emplace(FileName, waiter);
   for (const HeaderLine &header : HeaderLines)
     WriteHeaderLine(header.Caption, numbers.*header.Value);
   WriteLine(StartLine);

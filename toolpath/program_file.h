@@ -40,12 +40,14 @@ public:
   // The shortest point line, every coordinate rounding to zero.
   static constexpr std::string_view ShortestPointLine = "X0,000 Y0,000 Z0,000\r\n";
 
-  // Creates (or replaces) the file and writes the six header lines.
-  void Open(const ToolpathNumbers &numbers);
+  // Starts the file that will replace "quelm.tap" and writes the six header
+  // lines; the waiter hears of writes held up by a slow reader.
+  void Open(const ToolpathNumbers &numbers, WriteWaiter *waiter = nullptr);
   void BeginPass(Plane plane, bool enabled) override;
   void AddPoint(const PathPoint &point) override;
   void EndPass(Plane plane, bool enabled) override;
-  // Writes "M30" and closes the file.
+  // Writes "M30" and makes the file "quelm.tap". A file destroyed unfinished
+  // leaves "quelm.tap" as it was.
   void Finish();
 
 private:

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 
+#include "toolpath/text_file.h"
 #include "toolpath/toolpath_generator.h"
 
 namespace korvane {
@@ -22,30 +24,44 @@ public:
   RunCancelled() : std::runtime_error("cancelled") {}
 };
 
+using ProgressClock = std::chrono::steady_clock::time_point (*)();
+
 // A receiver of the run, after the file and the views, that tells the
-// observer every ReportInterval points how far the run has come and ends it
-// with RunCancelled when the observer says so. Progress is the angle reached
-// out of Revolutions x 360 per enabled pass.
-class RunProgress : public PathSink {
+// observer how far the run has come and ends it with RunCancelled when the
+// observer says so. It reports every ReportInterval points, and also once
+// ReportPeriod has passed since the last report (the clock is read every
+// ClockInterval points), and while a write waits for a slow reader, so the
+// observer is heard in time whatever each point costs. Progress is the angle
+// reached out of Revolutions x 360 per enabled pass.
+class RunProgress : public PathSink, public WriteWaiter {
 public:
   static constexpr std::size_t ReportInterval = 4096;
+  static constexpr std::size_t ClockInterval = 64;
+  static constexpr std::chrono::milliseconds ReportPeriod{100};
 
-  RunProgress(const ToolpathNumbers &numbers, const PlaneFlags &enabled, RunObserver &observer);
+  RunProgress(const ToolpathNumbers &numbers, const PlaneFlags &enabled, RunObserver &observer,
+              ProgressClock clock = std::chrono::steady_clock::now);
   void BeginPass(Plane plane, bool enabled) override;
   void AddPoint(const PathPoint &point) override {
-    if (++PointsSinceReport == ReportInterval) [[unlikely]]
-      Report(point.Angle);
+    Angle = point.Angle;
+    if (++PointsSinceReport % ClockInterval == 0) [[unlikely]]
+      ReportWhenDue();
   }
   void EndPass(Plane plane, bool enabled) override;
+  void StillWaiting() override { Report(); }
 
 private:
-  void Report(double angle);
+  void ReportWhenDue();
+  void Report();
 
   RunObserver &Observer;
+  ProgressClock Clock;
   const Extended PassAngle;
   Extended TotalAngle = 0;
   Extended FinishedAngle = 0;
+  double Angle = 0;
   std::size_t PointsSinceReport = 0;
+  std::chrono::steady_clock::time_point LastReport;
 };
 
 } // namespace korvane

@@ -2,55 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "toolpath/in_out_error.h"
 
 namespace korvane {
-namespace {
 
-[[noreturn]] void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
-
-[[noreturn]] void CloseAndThrow(int descriptor, int number) {
-  ::close(descriptor);
-  throw InOutError(number);
-}
-
-bool WriteLockRefused(int descriptor) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  return ::fcntl(descriptor, F_OFD_SETLK, &lock) == -1 && (errno == EAGAIN || errno == EACCES);
-}
-
-bool MarkedReadOnly(const struct stat &status) {
-  return S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-} // namespace
-
-TextFile::TextFile(const char *name) {
-  const int descriptor = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor == -1)
-    ThrowLastError();
-  struct stat status {};
-  if (::fstat(descriptor, &status) == -1)
-    CloseAndThrow(descriptor, InOutNumberFor(errno));
-  if (MarkedReadOnly(status))
-    CloseAndThrow(descriptor, FileAccessDenied);
-  if (WriteLockRefused(descriptor))
-    CloseAndThrow(descriptor, SharingViolation);
-  if (S_ISREG(status.st_mode) && ::ftruncate(descriptor, 0) == -1)
-    CloseAndThrow(descriptor, InOutNumberFor(errno));
-  Descriptor = descriptor;
-}
-
-TextFile::~TextFile() {
-  if (Descriptor != -1)
-    ::close(Descriptor);
-}
+TextFile::TextFile(const char *name, WriteWaiter *waiter) : Output(name), Waiter(waiter) {}
 
 void TextFile::Write(const char *text, std::size_t length) {
   if (length < BufferSize - Used) {
@@ -73,22 +32,29 @@ void TextFile::Write(const char *text, std::size_t length) {
 void TextFile::Flush() {
   std::size_t done = 0;
   while (done < Used) {
-    const ssize_t written = ::write(Descriptor, Buffer + done, Used - done);
-    if (written == -1 && errno == EINTR)
-      continue;
-    if (written == -1)
-      ThrowLastError();
-    done += static_cast<std::size_t>(written);
+    const ssize_t written = ::write(Output.Descriptor(), Buffer + done, Used - done);
+    if (written >= 0)
+      done += static_cast<std::size_t>(written);
+    else if (errno == EAGAIN && Output.MayWait())
+      WaitForReader();
+    else if (errno != EINTR)
+      throw InOutError(InOutNumberFor(errno));
   }
+  Handed += Used;
   Used = 0;
 }
 
+void TextFile::WaitForReader() {
+  pollfd ready{Output.Descriptor(), POLLOUT, 0};
+  ::poll(&ready, 1, WaitSliceMilliseconds);
+  if (Waiter != nullptr)
+    Waiter->StillWaiting();
+}
+
 void TextFile::Close() {
+  Output.CheckUntouched(Handed);
   Flush();
-  const int descriptor = Descriptor;
-  Descriptor = -1;
-  if (::close(descriptor) == -1)
-    ThrowLastError();
+  Output.Commit();
 }
 
 } // namespace korvane

@@ -1,34 +1,45 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "toolpath/output_file.h"
 
 namespace korvane {
 
+// Told while a write waits for a slow reader at the other end of a pipe or
+// device, about every WaitSlice; may end the run by throwing.
+class WriteWaiter {
+public:
+  virtual ~WriteWaiter() = default;
+  virtual void StillWaiting() = 0;
+};
+
 // A text file written through a 128-byte buffer that is handed to the
 // operating system whenever it is full and once more on Close; ending a line
-// forces nothing. Every operation is checked at once and a failure throws
+// forces nothing. The file takes its name whole on Close (see OutputFile);
+// destroyed unclosed, it leaves the name as it was, or, written in place, as
+// far as it got. Every operation is checked at once and a failure throws
 // InOutError.
 class TextFile {
 public:
   static constexpr std::size_t BufferSize = 128;
+  static constexpr int WaitSliceMilliseconds = 100;
 
-  // Creates the file, or replaces and truncates an existing one. The file is
-  // locked against other writers first (another program's write lock gives
-  // I/O error 32 and leaves the file as it was); a regular file without any
-  // write permission is refused as read-only.
-  explicit TextFile(const char *name);
-  ~TextFile();
-  TextFile(const TextFile &) = delete;
-  TextFile &operator=(const TextFile &) = delete;
+  explicit TextFile(const char *name, WriteWaiter *waiter = nullptr);
 
   void Write(const char *text, std::size_t length);
-  // Writes the rest of the buffer and closes the file.
+  // Writes the rest of the buffer, unless another program changed the file
+  // meanwhile, and makes the file whole under its name.
   void Close();
 
 private:
   void Flush();
+  void WaitForReader();
 
-  int Descriptor = -1;
+  OutputFile Output;
+  WriteWaiter *Waiter;
+  std::uint64_t Handed = 0;
   char Buffer[BufferSize];
   std::size_t Used = 0;
 };

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QPalette>
@@ -7,7 +8,6 @@
 #include <string>
 
 #include "toolpath/decimal_separator.h"
-#include "window/progress_dialog.h"
 #include "window/standard_font.h"
 
 namespace korvane {
@@ -185,17 +185,24 @@ void TForm1::CheckBox3Click() { Invert(Parameters.PlaneEnabled[PlaneXZ]); }
 
 // The window is invalidated before an error box opens, so that the views
 // repaint (empty, when the run stopped before drawing) while the box is up.
-// A run stopped from its progress dialog shows no box.
+// A run stopped from its progress dialog shows no box; one stopped by closing
+// the window closes it once the run has ended.
 void TForm1::Button1Click() {
   std::optional<std::string> error;
   RunProgressDialog progress(this);
   RunEnvironment environment = Surroundings;
   environment.Observer = &progress;
+  Running = &progress;
   try {
     Generate(Parameters, &Views, Messages, environment);
   } catch (const RunCancelled &) {
   } catch (const std::exception &failure) {
     error = failure.what();
+  }
+  Running = nullptr;
+  if (CloseAfterRun) {
+    close();
+    return;
   }
   update();
   if (error)
@@ -206,6 +213,14 @@ void TForm1::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LocaleChange)
     ReadDecimalSeparator();
   QWidget::changeEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+  if (Running == nullptr)
+    return QWidget::closeEvent(event);
+  Running->Stop();
+  CloseAfterRun = true;
+  event->ignore();
 }
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include "toolpath/generate_command.h"
 #include "window/image_control.h"
 #include "window/plane_views.h"
+#include "window/progress_dialog.h"
 
 namespace korvane {
 
@@ -61,6 +62,7 @@ public:
 
 protected:
   void changeEvent(QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   void LoadLayout();
@@ -69,6 +71,9 @@ private:
   void OnCreate();
 
   UserMessages &Messages;
+  // The run under way, if any, and whether the window closes once it ends.
+  RunProgressDialog *Running = nullptr;
+  bool CloseAfterRun = false;
 };
 
 } // namespace korvane

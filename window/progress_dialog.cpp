@@ -1,5 +1,6 @@
 #include "window/progress_dialog.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "window/message_boxes.h"
@@ -11,20 +12,24 @@ RunProgressDialog::RunProgressDialog(QWidget *window) : Window(window) { SinceSt
 bool RunProgressDialog::KeepRunning(double fractionDone) {
   if (!Dialog) {
     if (SinceStart.elapsed() < ShowAfterMilliseconds)
-      return true;
+      return !Stopped;
     Open();
   }
-  // A modal dialog's setValue also handles the events that are waiting, the
-  // press of "Mégse" among them.
   Dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
-  return !Dialog->wasCanceled();
+  // The events that are waiting: the press of "Mégse", a request to close
+  // the window, the repaints.
+  QCoreApplication::processEvents();
+  return !Stopped && !Dialog->wasCanceled();
 }
 
+// Not modal: a modal dialog would swallow the window manager's request to
+// close the window; the hold keeps the window's input away instead.
 void RunProgressDialog::Open() {
+  Hold = std::make_unique<InputHold>(Window);
   Dialog = std::make_unique<QProgressDialog>(QStringLiteral("G kód készítése folyamatban…"),
                                              QStringLiteral("Mégse"), 0, Steps, Window);
   Dialog->setWindowTitle(DialogTitle());
-  Dialog->setWindowModality(Qt::ApplicationModal);
+  Dialog->setWindowModality(Qt::NonModal);
   Dialog->setMinimumDuration(0);
   Dialog->setAutoReset(false);
   Dialog->setAutoClose(false);

@@ -6,13 +6,15 @@
 #include <memory>
 
 #include "toolpath/run_progress.h"
+#include "window/input_hold.h"
 
 namespace korvane {
 
 // Follows a run started from the window. A run that is still going after
-// half a second gets a modal progress dialog over the window, with a
-// Hungarian label, the share of the angle covered and a "Mégse" button that
-// stops the run; a shorter run never sees one.
+// half a second gets a progress dialog over the window, with a Hungarian
+// label, the share of the angle covered and a "Mégse" button that stops the
+// run; a shorter run never sees one. While the dialog is up the window takes
+// no input, but closing it stops the run (Stop).
 class RunProgressDialog : public RunObserver {
 public:
   static constexpr int ShowAfterMilliseconds = 500;
@@ -20,13 +22,17 @@ public:
 
   explicit RunProgressDialog(QWidget *window);
   bool KeepRunning(double fractionDone) override;
+  // Ends the run at its next report.
+  void Stop() { Stopped = true; }
 
 private:
   void Open();
 
   QWidget *Window;
   QElapsedTimer SinceStart;
+  std::unique_ptr<InputHold> Hold;
   std::unique_ptr<QProgressDialog> Dialog;
+  bool Stopped = false;
 };
 
 } // namespace korvane
