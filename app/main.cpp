@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/generate_command_line.h"
 #include "toolpath/decimal_separator.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
@@ -28,8 +29,11 @@ bool AnsweredCommandLine(int argc, char *argv[]) {
     }
     if (std::strcmp(argv[i], "--help") == 0) {
       std::puts("Usage: korvane\n"
+                "       korvane generate [options]\n"
                 "Opens the window that writes quelm.tap, a G-code program, into the current "
-                "directory.");
+                "directory;\n"
+                "with generate, writes one program without a window (see korvane generate "
+                "--help).");
       return true;
     }
   }
@@ -39,6 +43,8 @@ bool AnsweredCommandLine(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  if (argc > 1 && std::strcmp(argv[1], "generate") == 0)
+    return korvane::RunGenerateCommand(argc, argv);
   if (AnsweredCommandLine(argc, argv))
     return 0;
   if (!DisplayAvailable()) {

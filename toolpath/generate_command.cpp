@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "toolpath/parse_number.h"
-#include "toolpath/program_file.h"
 
 namespace korvane {
 namespace {
@@ -45,13 +44,13 @@ void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessa
     views->Prepare(numbers.Radius, numbers.MaxDeviation, numbers.ZFactor);
   const StepBounds bounds = CheckStepBounds(numbers, parameters.PlaneEnabled);
   CheckRoomForFile(numbers, bounds, parameters.PlaneEnabled,
-                   environment.FreeSpace(ProgramFile::FileName));
+                   environment.FreeSpace(environment.FileName.c_str()));
   PortableRandom random(environment.Clock());
   std::optional<RunProgress> progress;
   if (environment.Observer != nullptr)
     progress.emplace(numbers, parameters.PlaneEnabled, *environment.Observer);
   ProgramFile file;
-  file.Open(numbers, progress ? &*progress : nullptr);
+  file.Open(numbers, environment.FileName.c_str(), progress ? &*progress : nullptr);
   std::vector<PathSink *> sinks{&file};
   if (views != nullptr)
     sinks.push_back(views);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "toolpath/file_space.h"
+#include "toolpath/program_file.h"
 #include "toolpath/run_progress.h"
 #include "toolpath/toolpath_generator.h"
 #include "toolpath/user_messages.h"
@@ -51,17 +52,19 @@ inline constexpr const char *MissingDataText = "Hiányzó adatok!";
 using SeedClock = std::uint32_t (*)();
 
 // What a run takes from its surroundings besides the record: the clock that
-// seeds it, the free space for its file, and who follows its progress (none:
-// it simply runs to the end).
+// seeds it, the free space for its file, who follows its progress (none: it
+// simply runs to the end) and the name of its file.
 struct RunEnvironment {
   SeedClock Clock = MillisecondsSinceMidnightUtc;
   FreeSpaceProbe FreeSpace = SpaceForFile;
   RunObserver *Observer = nullptr;
+  std::string FileName = ProgramFile::FileName;
 };
 
-// Runs one generation into "quelm.tap" in the current directory, drawing into
-// views when they are given. Throws on every failure but the missing-data
-// check, which goes to messages.
+// Runs one generation into its file ("quelm.tap" in the current directory
+// unless the environment names another), drawing into views when they are
+// given. Throws on every failure but the missing-data check, which goes to
+// messages.
 void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
               const RunEnvironment &environment = {});
 

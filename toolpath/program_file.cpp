@@ -5,9 +5,9 @@
 
 namespace korvane {
 
-void ProgramFile::Open(const ToolpathNumbers &numbers, WriteWaiter *waiter) {
+void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWaiter *waiter) {
   Separator = DecimalSeparator();
-  File.emplace(FileName, waiter);
+  File.emplace(name, waiter);
   for (const HeaderLine &header : HeaderLines)
     WriteHeaderLine(header.Caption, numbers.*header.Value);
   WriteLine(StartLine);

@@ -25,7 +25,7 @@ inline constexpr HeaderLine HeaderLines[] = {
     {"(Z szorz\xF3:", &ToolpathNumbers::ZFactor},
 };
 
-// Writes the G-code program "quelm.tap" in the current directory: five
+// Writes the G-code program, "quelm.tap" in the current directory: five
 // comment lines with the parsed parameters (general form), "G90 G0 X0 Y0 Z0",
 // then for every enabled pass "G1 F800", one "X.. Y.. Z.." line per point
 // (fixed form) and "G0 X0 Y0 Z0", and finally "M30". Lines end with CR LF;
@@ -40,14 +40,15 @@ public:
   // The shortest point line, every coordinate rounding to zero.
   static constexpr std::string_view ShortestPointLine = "X0,000 Y0,000 Z0,000\r\n";
 
-  // Starts the file that will replace "quelm.tap" and writes the six header
-  // lines; the waiter hears of writes held up by a slow reader.
-  void Open(const ToolpathNumbers &numbers, WriteWaiter *waiter = nullptr);
+  // Starts the file that will replace the named one and writes the six
+  // header lines; the waiter hears of writes held up by a slow reader.
+  void Open(const ToolpathNumbers &numbers, const char *name = FileName,
+            WriteWaiter *waiter = nullptr);
   void BeginPass(Plane plane, bool enabled) override;
   void AddPoint(const PathPoint &point) override;
   void EndPass(Plane plane, bool enabled) override;
-  // Writes "M30" and makes the file "quelm.tap". A file destroyed unfinished
-  // leaves "quelm.tap" as it was.
+  // Writes "M30" and gives the file its name. A file destroyed unfinished
+  // leaves the name as it was.
   void Finish();
 
 private:

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "toolpath/floating_point_error.h"
 #include "window/raster_line.h"
 #include "window/standard_font.h"
 
@@ -26,10 +25,6 @@ QFont BoldFontWithCellHeight(int cellHeight) {
     font.setPixelSize(--size);
   return font;
 }
-
-// A view coordinate rounded halves to even; beyond the 64-bit range it is an
-// invalid operation.
-std::int64_t Pixel(Extended coordinate) { return RoundHalfEven(coordinate + PlaneViews::Center); }
 
 } // namespace
 
@@ -53,11 +48,7 @@ void PlaneViews::Clear() {
 }
 
 void PlaneViews::Prepare(double radius, double maxDeviation, double zFactor) {
-  const double scale =
-      StoreDouble(Divide(110, static_cast<Extended>(radius) + static_cast<Extended>(maxDeviation)));
-  ZViewScale = zFactor > 1 ? StoreDouble(scale / static_cast<Extended>(zFactor)) : scale;
-  ViewScale = scale;
-  ZFactor = zFactor;
+  Geometry.Prepare(radius, maxDeviation, zFactor);
 }
 
 void PlaneViews::BeginPass(Plane plane, bool) {
@@ -69,14 +60,8 @@ void PlaneViews::BeginPass(Plane plane, bool) {
 }
 
 void PlaneViews::AddPoint(const PathPoint &point) {
-  const Extended scale = ViewScale;
-  const Extended zScale = ZViewScale;
-  LineTo(CombinedView, {Pixel(scale * point.X), Pixel(scale * point.Y)});
-  if (point.Plane == PlaneXY)
-    LineTo(XYView, {Pixel(scale * point.CircleX), Pixel(zScale * point.CircleY)});
-  else
-    LineTo(ViewOf(point.Plane),
-           {Pixel(zScale * point.CircleX), Pixel(ZFactor * zScale * point.CircleY)});
+  LineTo(CombinedView, Geometry.Combined(point));
+  LineTo(ViewOf(point.Plane), Geometry.Own(point));
 }
 
 void PlaneViews::EndPass(Plane, bool) {}

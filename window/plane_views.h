@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "toolpath/generate_command.h"
+#include "toolpath/view_geometry.h"
 #include "window/raster_line.h"
 
 namespace korvane {
@@ -30,8 +31,8 @@ constexpr PlaneView ViewOf(Plane plane) {
 // fresh white surface. The window only shows the pictures.
 class PlaneViews : public ViewSink {
 public:
-  static constexpr int ViewSize = 226;
-  static constexpr int Center = 113;
+  static constexpr int ViewSize = ViewGeometry::ViewSize;
+  static constexpr int Center = ViewGeometry::Center;
 
   // The pass colors are the window's; they are read at every pass.
   explicit PlaneViews(const std::array<QColor, PlaneCount> &planeColor);
@@ -62,9 +63,7 @@ private:
   const QFont LabelFont;
   std::array<ViewState, PlaneViewCount> Views;
   QRgb PassColor = 0;
-  double ViewScale = 1;
-  double ZViewScale = 1;
-  double ZFactor = 1;
+  ViewGeometry Geometry;
 };
 
 } // namespace korvane

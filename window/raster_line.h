@@ -3,15 +3,9 @@
 #include <QImage>
 #include <cstdint>
 
-namespace korvane {
+#include "toolpath/view_geometry.h"
 
-// A pixel position anywhere in the 64-bit range; pictures show only the
-// small part of it that falls inside them.
-struct PixelPoint {
-  std::int64_t X;
-  std::int64_t Y;
-  friend bool operator==(const PixelPoint &, const PixelPoint &) = default;
-};
+namespace korvane {
 
 // Draws a one-pixel line from one point to another, both ends included, in
 // the given color. The pixels are those nearest to the exact line at every

@@ -1,0 +1,126 @@
+#include "cli/generate_options.h"
+
+#include <QCommandLineParser>
+#include <algorithm>
+#include <vector>
+
+#include "toolpath/decimal_separator.h"
+#include "toolpath/program_file.h"
+
+namespace korvane {
+namespace {
+
+constexpr const char *UsageHint = "Try 'korvane generate --help' for the options.";
+
+struct TextOption {
+  const char *Name;
+  const char *Help;
+  std::string GenerationParameters::*Field;
+};
+
+const TextOption TextOptions[] = {
+    {"radius", "The radius (\"Rádiusz\"). Default: 30.", &GenerationParameters::RadiusText},
+    {"deviation", "The maximum deviation (\"Max. kitérés\"). Default: 2.",
+     &GenerationParameters::MaxDeviationText},
+    {"angle-step", "The maximum angle step in degrees (\"Max.szög növekmény\"). Default: 2.",
+     &GenerationParameters::MaxAngleStepText},
+    {"revolutions", "The number of revolutions (\"Körüljárások száma\"). Default: 1.",
+     &GenerationParameters::RevolutionsText},
+    {"z-factor",
+     "The Z factor (\"Z szorzó\"). Default: 0,5 or 0.5, with the locale's decimal separator "
+     "(the window always starts with 0,5).",
+     &GenerationParameters::ZFactorText},
+};
+
+const char *const PlaneNames[PlaneCount] = {"xy", "yz", "xz"};
+
+ParsedOptions UsageMistake(const QString &what) {
+  return {std::nullopt, "korvane: " + what.toStdString() + "\n" + UsageHint + "\n", 2};
+}
+
+std::optional<PlaneFlags> PlanesFrom(const QString &list) {
+  PlaneFlags enabled{};
+  if (list.isEmpty())
+    return enabled;
+  for (const QString &name : list.split(',')) {
+    const auto *found = std::find(std::begin(PlaneNames), std::end(PlaneNames), name);
+    if (found == std::end(PlaneNames))
+      return std::nullopt;
+    enabled[found - std::begin(PlaneNames)] = true;
+  }
+  return enabled;
+}
+
+std::optional<std::uint32_t> SeedFrom(const QString &text) {
+  bool ok = false;
+  const qulonglong value = text.toULongLong(&ok);
+  const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c >= '0' && c <= '9';
+  });
+  if (!ok || !digitsOnly || value > 0xFFFFFFFFull)
+    return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+std::string HelpText(const QCommandLineParser &parser) {
+  const QString help = parser.helpText();
+  return "Usage: korvane generate [options]" + help.mid(help.indexOf('\n')).toStdString();
+}
+
+} // namespace
+
+ParsedOptions ParseGenerateOptions(const QStringList &arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Writes one G-code program, as the window's \"G kód készítés\" does, without a window.\n"
+      "Numbers are read with the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG).");
+  std::vector<QCommandLineOption> texts;
+  for (const TextOption &option : TextOptions)
+    texts.emplace_back(option.Name, QString::fromUtf8(option.Help), "TEXT");
+  const QCommandLineOption planes(
+      "planes", "The planes to run, comma-separated from xy, yz, xz; empty for none. Default: all.",
+      "LIST");
+  const QCommandLineOption seed(
+      "seed", "Run with N (0 ... 4294967295) in place of the clock's milliseconds since midnight.",
+      "N");
+  const QCommandLineOption output("output", "Where the program goes. Default: quelm.tap.", "FILE");
+  const QCommandLineOption quiet("quiet", "No progress and no summary.");
+  for (const QCommandLineOption &option : texts)
+    parser.addOption(option);
+  parser.addOptions({planes, seed, output, quiet});
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+
+  if (!parser.parse(arguments))
+    return UsageMistake(parser.errorText());
+  if (parser.isSet(help))
+    return {std::nullopt, HelpText(parser), 0};
+  if (parser.isSet(version))
+    return {std::nullopt, "korvane " KORVANE_VERSION "\n", 0};
+  if (!parser.positionalArguments().isEmpty())
+    return UsageMistake("unexpected argument '" + parser.positionalArguments().first() + "'");
+
+  GenerateRequest request;
+  request.Parameters = {"30", "2", "2", "1", std::string("0") + DecimalSeparator() + "5",
+                        {true, true, true}};
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (parser.isSet(texts[i]))
+      request.Parameters.*TextOptions[i].Field = parser.value(texts[i]).toStdString();
+  if (parser.isSet(planes)) {
+    const std::optional<PlaneFlags> enabled = PlanesFrom(parser.value(planes));
+    if (!enabled)
+      return UsageMistake("planes must be a comma-separated list of xy, yz and xz");
+    request.Parameters.PlaneEnabled = *enabled;
+  }
+  if (parser.isSet(seed)) {
+    request.Seed = SeedFrom(parser.value(seed));
+    if (!request.Seed)
+      return UsageMistake("the seed must be a whole number from 0 to 4294967295");
+  }
+  request.Output =
+      parser.isSet(output) ? parser.value(output).toStdString() : ProgramFile::FileName;
+  request.Quiet = parser.isSet(quiet);
+  return {request, "", 0};
+}
+
+} // namespace korvane

@@ -1,0 +1,74 @@
+#include "cli/terminal_progress.h"
+
+#include <cmath>
+#include <csignal>
+#include <string>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+volatile std::sig_atomic_t CaughtSignal = 0;
+
+void Catch(int signal) { CaughtSignal = signal; }
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = handler == SIG_DFL ? 0 : SA_RESETHAND;
+  sigaction(signal, &action, nullptr);
+}
+
+void WriteAll(int descriptor, const std::string &text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
+    if (written <= 0)
+      return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+} // namespace
+
+TerminalProgress::TerminalProgress(bool showBar, int errorDescriptor)
+    : ShowBar(showBar), Descriptor(errorDescriptor) {
+  CaughtSignal = 0;
+  Handle(SIGINT, Catch);
+  Handle(SIGTERM, Catch);
+}
+
+TerminalProgress::~TerminalProgress() {
+  Wipe();
+  Handle(SIGINT, SIG_DFL);
+  Handle(SIGTERM, SIG_DFL);
+}
+
+int TerminalProgress::StoppedBy() const { return CaughtSignal; }
+
+bool TerminalProgress::KeepRunning(double fractionDone) {
+  const auto now = std::chrono::steady_clock::now();
+  if (ShowBar && now - Start >= ShowAfter && now - LastDrawn >= RedrawAfter) {
+    LastDrawn = now;
+    Draw(fractionDone);
+  }
+  return CaughtSignal == 0;
+}
+
+void TerminalProgress::Draw(double fractionDone) {
+  const int filled = static_cast<int>(std::floor(fractionDone * BarWidth));
+  const int percent = static_cast<int>(std::floor(fractionDone * 100));
+  std::string line = "\r[" + std::string(filled, '#') + std::string(BarWidth - filled, '-') + "] ";
+  line += std::to_string(percent) + " %";
+  WriteAll(Descriptor, line);
+  Drawn = true;
+}
+
+void TerminalProgress::Wipe() {
+  if (Drawn)
+    WriteAll(Descriptor, "\r" + std::string(BarWidth + 10, ' ') + "\r");
+  Drawn = false;
+}
+
+} // namespace korvane
