@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/generate_command_line.h"
 
 #include <QCoreApplication>

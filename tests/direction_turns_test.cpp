@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolpath/direction_turns.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolpath/user_messages.h"
 
 #include <gtest/gtest.h>

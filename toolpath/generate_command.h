@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How a press of "G kód készítés" flows through Korvane: the window keeps a

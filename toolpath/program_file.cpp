@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolpath/program_file.h"
 
 #include "toolpath/decimal_separator.h"

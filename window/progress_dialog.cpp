@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/progress_dialog.h"
 
 #include <QCoreApplication>

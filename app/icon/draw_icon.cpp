@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws Korvane's icon, the one source of every size of it: a light tile
 // with the three disturbed passes in their colors, blue X-Y, red Y-Z and green
 // X-Z. Writes the scalable SVG and PNG pictures of the sizes asked for:
