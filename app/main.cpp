@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cli/generate_command_line.h"
-#include "toolpath/decimal_separator.h"
+#include "runtime/decimal_separator.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
 

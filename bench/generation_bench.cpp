@@ -11,11 +11,11 @@
 #include "tests/number_reference.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/generate_command.h"
-#include "toolpath/parse_number.h"
-#include "toolpath/program_file.h"
-#include "toolpath/text_file.h"
+#include "runtime/decimal_separator.h"
+#include "command/generate_command.h"
+#include "runtime/parse_number.h"
+#include "generation/program_file.h"
+#include "runtime/text_file.h"
 #include "window/plane_views.h"
 
 namespace korvane::bench {
@@ -39,8 +39,8 @@ class StraightforwardFile : public PathSink {
 public:
   explicit StraightforwardFile(const ToolpathNumbers &numbers)
       : Out("quelm.tap", std::ios::binary) {
-    for (const HeaderLine &header : HeaderLines)
-      Out << header.Caption << reference::General(numbers.*header.Value, ',') << ")\r\n";
+    for (const ParameterField &field : ParameterFields)
+      Out << field.HeaderCaption << reference::General(numbers.*field.Value, ',') << ")\r\n";
     Out << "G90 G0 X0 Y0 Z0\r\n";
   }
   void BeginPass(Plane, bool enabled) override {
@@ -61,12 +61,6 @@ private:
   std::ofstream Out;
 };
 
-ToolpathNumbers Parsed(const GenerationParameters &parameters) {
-  return {ParseNumber(parameters.RadiusText), ParseNumber(parameters.MaxDeviationText),
-          ParseNumber(parameters.MaxAngleStepText), ParseNumber(parameters.RevolutionsText),
-          ParseNumber(parameters.ZFactorText)};
-}
-
 void SetPoints(benchmark::State &state, double pointsPerRun) {
   state.counters["points/s"] = benchmark::Counter(
       pointsPerRun * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -82,7 +76,7 @@ double MillionPointCount() {
       double Points = 0;
     } counter;
     const GenerationParameters parameters = MillionPoints();
-    const ToolpathNumbers numbers = Parsed(parameters);
+    const ToolpathNumbers numbers = ParseNumbers(parameters);
     PortableRandom random(FixedSeed());
     PathSink *sinks[] = {&counter};
     Run(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled, sinks,
@@ -94,7 +88,7 @@ double MillionPointCount() {
 
 void PathOnly(benchmark::State &state) {
   const GenerationParameters parameters = MillionPoints();
-  const ToolpathNumbers numbers = Parsed(parameters);
+  const ToolpathNumbers numbers = ParseNumbers(parameters);
   for (auto _ : state) {
     PortableRandom random(FixedSeed());
     Run(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled, {},
@@ -141,7 +135,7 @@ void GenerateFileAndViews(benchmark::State &state) {
 void GenerateStraightforward(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   const GenerationParameters parameters = MillionPoints();
-  const ToolpathNumbers numbers = Parsed(parameters);
+  const ToolpathNumbers numbers = ParseNumbers(parameters);
   for (auto _ : state) {
     PortableRandom random(FixedSeed());
     StraightforwardFile file(numbers);

@@ -8,8 +8,8 @@
 
 #include "bench/ratio_reporter.h"
 #include "tests/number_reference.h"
-#include "toolpath/number_text.h"
-#include "toolpath/parse_number.h"
+#include "runtime/number_text.h"
+#include "runtime/parse_number.h"
 
 namespace korvane::bench {
 namespace {

@@ -10,8 +10,8 @@
 #include "cli/generate_options.h"
 #include "cli/path_tally.h"
 #include "cli/terminal_progress.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/user_messages.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/user_messages.h"
 
 namespace korvane {
 namespace {

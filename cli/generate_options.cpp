@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "toolpath/decimal_separator.h"
-#include "toolpath/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "generation/program_file.h"
 
 namespace korvane {
 namespace {

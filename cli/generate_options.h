@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "toolpath/generate_command.h"
+#include "command/generate_command.h"
 
 namespace korvane {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstddef>
 
-#include "toolpath/generate_command.h"
-#include "toolpath/view_geometry.h"
+#include "command/generate_command.h"
+#include "generation/view_geometry.h"
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "toolpath/run_progress.h"
+#include "generation/run_progress.h"
 
 namespace korvane {
 

@@ -13,9 +13,9 @@
 #include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/generate_command.h"
-#include "toolpath/user_messages.h"
+#include "runtime/decimal_separator.h"
+#include "command/generate_command.h"
+#include "runtime/user_messages.h"
 #include "window/main_window.h"
 
 namespace korvane {

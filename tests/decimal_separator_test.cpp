@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/decimal_separator.h"
+#include "runtime/decimal_separator.h"
 
 #include <clocale>
 #include <cstdlib>

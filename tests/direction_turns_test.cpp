@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/direction_turns.h"
+#include "generation/direction_turns.h"
 
 #include <gtest/gtest.h>
 
-#include "toolpath/floating_point_error.h"
-#include "toolpath/toolpath_generator.h"
+#include "runtime/floating_point_error.h"
+#include "generation/toolpath_generator.h"
 
 namespace korvane {
 namespace {

@@ -3,9 +3,9 @@
 
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/generate_command.h"
-#include "toolpath/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "command/generate_command.h"
+#include "generation/program_file.h"
 #include "window/plane_views.h"
 
 namespace korvane {

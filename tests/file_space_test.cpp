@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/file_space.h"
+#include "generation/file_space.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/generate_command.h"
-#include "toolpath/parse_number.h"
-#include "toolpath/program_file.h"
-#include "toolpath/size_message.h"
+#include "runtime/decimal_separator.h"
+#include "command/generate_command.h"
+#include "runtime/parse_number.h"
+#include "generation/program_file.h"
+#include "generation/size_message.h"
 
 namespace korvane {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/floating_point_error.h"
+#include "runtime/floating_point_error.h"
 
 #include <cfenv>
 #include <cfloat>

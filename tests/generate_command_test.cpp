@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/generate_command.h"
+#include "command/generate_command.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -10,9 +10,9 @@
 #include "tests/recording_messages.h"
 #include "tests/recording_sink.h"
 #include "tests/scratch_directory.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/floating_point_error.h"
-#include "toolpath/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
+#include "generation/program_file.h"
 
 namespace korvane {
 namespace {

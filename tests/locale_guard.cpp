@@ -4,7 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "toolpath/decimal_separator.h"
+#include "runtime/decimal_separator.h"
 
 namespace korvane::testing {
 namespace {

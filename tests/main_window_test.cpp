@@ -21,9 +21,9 @@
 #include "tests/picture_probe.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/number_text.h"
-#include "toolpath/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/number_text.h"
+#include "generation/program_file.h"
 #include "window/message_boxes.h"
 
 namespace korvane {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/number_text.h"
+#include "runtime/number_text.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/parse_number.h"
+#include "runtime/parse_number.h"
 
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
-#include "toolpath/floating_point_error.h"
-#include "toolpath/number_text.h"
+#include "runtime/floating_point_error.h"
+#include "runtime/number_text.h"
 
 namespace korvane {
 namespace {

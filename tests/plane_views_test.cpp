@@ -7,8 +7,8 @@
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/scripted_random.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/floating_point_error.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
 
 namespace korvane {
 namespace {

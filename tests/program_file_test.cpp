@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/program_file.h"
+#include "generation/program_file.h"
+#include "generation/toolpath_generator.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/scratch_directory.h"
 #include "tests/scripted_random.h"
-#include "toolpath/decimal_separator.h"
+#include "runtime/decimal_separator.h"
 
 namespace korvane {
 namespace {

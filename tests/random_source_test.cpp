@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/random_source.h"
+#include "runtime/random_source.h"
 
 #include <array>
 #include <gtest/gtest.h>

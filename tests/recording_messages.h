@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolpath/user_messages.h"
+#include "runtime/user_messages.h"
 
 namespace korvane::testing {
 

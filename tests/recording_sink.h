@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolpath/toolpath_generator.h"
+#include "generation/toolpath_generator.h"
 
 namespace korvane::testing {
 

@@ -11,10 +11,10 @@
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/floating_point_error.h"
-#include "toolpath/generate_command.h"
-#include "toolpath/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
+#include "command/generate_command.h"
+#include "generation/program_file.h"
 
 namespace korvane {
 namespace {

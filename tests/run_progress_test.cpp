@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/run_progress.h"
+#include "generation/run_progress.h"
 
 #include <gtest/gtest.h>
 #include <chrono>

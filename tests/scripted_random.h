@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "toolpath/random_source.h"
+#include "runtime/random_source.h"
 
 namespace korvane::testing {
 

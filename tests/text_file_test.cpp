@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/text_file.h"
+#include "runtime/text_file.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include "tests/directory_listing.h"
 #include "tests/lock_holder.h"
 #include "tests/scratch_directory.h"
-#include "toolpath/in_out_error.h"
+#include "runtime/in_out_error.h"
 
 namespace korvane {
 namespace {

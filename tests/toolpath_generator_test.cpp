@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/toolpath_generator.h"
+#include "generation/toolpath_generator.h"
+#include "runtime/trigonometry.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "tests/recording_sink.h"
 #include "tests/scripted_random.h"
-#include "toolpath/decimal_separator.h"
-#include "toolpath/floating_point_error.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
 
 namespace korvane {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/trigonometry.h"
+#include "runtime/trigonometry.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "toolpath/user_messages.h"
+#include "runtime/user_messages.h"
 
 #include <gtest/gtest.h>
 

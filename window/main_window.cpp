@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "toolpath/decimal_separator.h"
+#include "runtime/decimal_separator.h"
 #include "window/standard_font.h"
 
 namespace korvane {

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "toolpath/generate_command.h"
+#include "command/generate_command.h"
 #include "window/image_control.h"
 #include "window/plane_views.h"
 #include "window/progress_dialog.h"

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "toolpath/user_messages.h"
+#include "runtime/user_messages.h"
 
 namespace korvane {
 

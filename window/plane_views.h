@@ -7,8 +7,8 @@
 #include <array>
 #include <optional>
 
-#include "toolpath/generate_command.h"
-#include "toolpath/view_geometry.h"
+#include "command/generate_command.h"
+#include "generation/view_geometry.h"
 #include "window/raster_line.h"
 
 namespace korvane {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "toolpath/run_progress.h"
+#include "generation/run_progress.h"
 #include "window/input_hold.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "toolpath/view_geometry.h"
+#include "generation/view_geometry.h"
 
 namespace korvane {
 

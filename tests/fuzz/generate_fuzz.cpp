@@ -7,12 +7,12 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "toolpath/decimal_separator.h"
-#include "toolpath/floating_point_error.h"
-#include "toolpath/generate_command.h"
-#include "toolpath/in_out_error.h"
-#include "toolpath/parse_number.h"
-#include "toolpath/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
+#include "command/generate_command.h"
+#include "runtime/in_out_error.h"
+#include "runtime/parse_number.h"
+#include "generation/program_file.h"
 
 // The whole command without views, in a scratch directory: the first byte
 // picks the separator and the planes, the rest holds the five texts, one a

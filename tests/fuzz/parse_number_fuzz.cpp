@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "tests/number_reference.h"
-#include "toolpath/floating_point_error.h"
-#include "toolpath/number_text.h"
-#include "toolpath/parse_number.h"
+#include "runtime/floating_point_error.h"
+#include "runtime/number_text.h"
+#include "runtime/parse_number.h"
 
 // Every text either parses or fails with the conversion or the overflow
 // error; every parsed value writes exactly as the slow reference writes it.

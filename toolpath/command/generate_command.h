@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// How a press of "G kód készítés" flows through Korvane: the window keeps a
+// GenerationParameters record in step with its fields and boxes and hands it,
+// with its four plane views, to Generate. Generate checks that no text is
+// empty and some plane is ticked (else "Hiányzó adatok!"), clears the views,
+// parses the five numbers with the regional decimal separator, lets the views
+// compute their scales, refuses step bounds that could never end a pass and a
+// file that could not fit on its disk, seeds the random source from the
+// clock, opens "quelm.tap" (header), runs the toolpath generator with the
+// program file first, the views second and the progress observer last as
+// receivers of every pass and point, and finishes the file with "M30". Any
+// failure is an exception carrying the user-visible text; it ends the run
+// where it stands and the window shows it in its error box. An observer that
+// stops the run ends it the same way, with RunCancelled, which shows nothing.
+
+#include <cstdint>
+#include <string>
+
+#include "generation/file_space.h"
+#include "generation/program_file.h"
+#include "generation/run_progress.h"
+#include "generation/toolpath_generator.h"
+#include "path/parameters.h"
+#include "runtime/user_messages.h"
+
+namespace korvane {
+
+// What the command asks of the plane views besides the path events.
+class ViewSink : public PathSink {
+public:
+  // Empties all four views.
+  virtual void Clear() = 0;
+  // Sets up the scales of the run; fails with the floating-point division by
+  // zero error when Radius + MaxDeviation is 0.
+  virtual void Prepare(double radius, double maxDeviation, double zFactor) = 0;
+};
+
+// The missing-data message.
+inline constexpr const char *MissingDataText = "Hiányzó adatok!";
+
+using SeedClock = std::uint32_t (*)();
+
+// What a run takes from its surroundings besides the record: the clock that
+// seeds it, the free space for its file, who follows its progress (none: it
+// simply runs to the end) and the name of its file.
+struct RunEnvironment {
+  SeedClock Clock = MillisecondsSinceMidnightUtc;
+  FreeSpaceProbe FreeSpace = SpaceForFile;
+  RunObserver *Observer = nullptr;
+  std::string FileName = ProgramFile::FileName;
+};
+
+// Reads the five texts with ParseNumber, in the order of ParameterFields; the
+// first that fails ends it.
+ToolpathNumbers ParseNumbers(const GenerationParameters &parameters);
+
+// Runs one generation into its file ("quelm.tap" in the current directory
+// unless the environment names another), drawing into views when they are
+// given. Throws on every failure but the missing-data check, which goes to
+// messages.
+void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
+              const RunEnvironment &environment = {});
+
+} // namespace korvane

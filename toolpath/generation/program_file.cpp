@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "generation/program_file.h"
+
+#include "runtime/decimal_separator.h"
+#include "runtime/number_text.h"
+
+namespace korvane {
+
+void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWaiter *waiter) {
+  Separator = DecimalSeparator();
+  File.emplace(name, waiter);
+  for (const ParameterField &field : ParameterFields)
+    WriteHeaderLine(field.HeaderCaption, numbers.*field.Value);
+  WriteLine(StartLine);
+}
+
+void ProgramFile::BeginPass(Plane, bool enabled) {
+  if (enabled)
+    WriteLine(PassStartLine);
+}
+
+void ProgramFile::AddPoint(const PathPoint &point) {
+  char line[3 * NumberTextCapacity + 12];
+  char *end = line;
+  *end++ = 'X';
+  end = AppendFixed(end, point.X, Separator);
+  *end++ = ' ';
+  *end++ = 'Y';
+  end = AppendFixed(end, point.Y, Separator);
+  *end++ = ' ';
+  *end++ = 'Z';
+  end = AppendFixed(end, point.Z, Separator);
+  *end++ = '\r';
+  *end++ = '\n';
+  File->Write(line, static_cast<std::size_t>(end - line));
+}
+
+void ProgramFile::EndPass(Plane, bool enabled) {
+  if (enabled)
+    WriteLine(PassEndLine);
+}
+
+void ProgramFile::Finish() {
+  WriteLine(EndLine);
+  File->Close();
+  File.reset();
+}
+
+void ProgramFile::WriteLine(std::string_view line) { File->Write(line.data(), line.size()); }
+
+void ProgramFile::WriteHeaderLine(std::string_view caption, double value) {
+  char line[NumberTextCapacity + 40];
+  std::size_t length = caption.copy(line, caption.size());
+  char *end = AppendGeneral(line + length, value, Separator);
+  *end++ = ')';
+  *end++ = '\r';
+  *end++ = '\n';
+  File->Write(line, static_cast<std::size_t>(end - line));
+}
+
+} // namespace korvane

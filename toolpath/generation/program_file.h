@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "runtime/text_file.h"
+#include "path/parameters.h"
+
+namespace korvane {
+
+// Writes the G-code program, "quelm.tap" in the current directory: five
+// comment lines with the parsed parameters (general form), "G90 G0 X0 Y0 Z0",
+// then for every enabled pass "G1 F800", one "X.. Y.. Z.." line per point
+// (fixed form) and "G0 X0 Y0 Z0", and finally "M30". Lines end with CR LF;
+// the accented letters of the header are single Windows-1250 bytes.
+class ProgramFile : public PathSink {
+public:
+  static constexpr const char *FileName = "quelm.tap";
+  static constexpr std::string_view StartLine = "G90 G0 X0 Y0 Z0\r\n";
+  static constexpr std::string_view PassStartLine = "G1 F800\r\n";
+  static constexpr std::string_view PassEndLine = "G0 X0 Y0 Z0\r\n";
+  static constexpr std::string_view EndLine = "M30\r\n";
+  // The shortest point line, every coordinate rounding to zero.
+  static constexpr std::string_view ShortestPointLine = "X0,000 Y0,000 Z0,000\r\n";
+
+  // Starts the file that will replace the named one and writes the six
+  // header lines; the waiter hears of writes held up by a slow reader.
+  void Open(const ToolpathNumbers &numbers, const char *name = FileName,
+            WriteWaiter *waiter = nullptr);
+  void BeginPass(Plane plane, bool enabled) override;
+  void AddPoint(const PathPoint &point) override;
+  void EndPass(Plane plane, bool enabled) override;
+  // Writes "M30" and gives the file its name. A file destroyed unfinished
+  // leaves the name as it was.
+  void Finish();
+
+private:
+  void WriteLine(std::string_view line);
+  void WriteHeaderLine(std::string_view caption, double value);
+
+  std::optional<TextFile> File;
+  char Separator = '.';
+};
+
+} // namespace korvane

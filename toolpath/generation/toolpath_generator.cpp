@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "generation/toolpath_generator.h"
+
+#include <string>
+
+#include "generation/direction_turns.h"
+#include "path/parameters.h"
+#include "runtime/floating_point_error.h"
+#include "runtime/number_text.h"
+#include "runtime/trigonometry.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::int64_t LargestBound = 2147483647;
+constexpr std::int64_t SmallestAngleBound = 2;
+
+bool MakesPoints(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
+  return AnyPlaneEnabled(enabled) && PassEndAngle(numbers) > 0;
+}
+
+std::string RangeText(std::string_view field, std::int64_t lowest) {
+  return "A " + std::string(field) + " értéke " +
+         FormatGeneral(static_cast<Extended>(lowest) / TenThousandths) + " és " +
+         FormatGeneral(static_cast<Extended>(LargestBound) / TenThousandths) + " között legyen.";
+}
+
+std::uint32_t CheckedBound(double value, std::string_view field, std::int64_t lowest) {
+  const std::int64_t bound = RoundHalfEven(static_cast<Extended>(value) * TenThousandths);
+  if (bound < lowest || bound > LargestBound)
+    throw ParameterError(RangeText(field, lowest));
+  return static_cast<std::uint32_t>(bound);
+}
+
+double RandomFraction(RandomSource &random, std::uint32_t bound, Extended divisor) {
+  return StoreDouble(static_cast<Extended>(random.RandomBelow(bound)) / divisor);
+}
+
+// The machine coordinates by pass: ZFactor scales exactly the coordinate
+// written as Z.
+PathPoint MakePoint(Plane plane, double circleX, double circleY, double axialOffset,
+                    double zFactor) {
+  const Extended factor = zFactor;
+  switch (plane) {
+  case PlaneXY:
+    return {plane, circleX, circleY, axialOffset, circleX, circleY, factor * axialOffset};
+  case PlaneYZ:
+    return {plane, circleX, circleY, axialOffset, axialOffset, circleY, factor * circleX};
+  case PlaneXZ:
+    break;
+  }
+  return {plane, circleX, circleY, axialOffset, circleX, axialOffset, factor * circleY};
+}
+
+class PassRunner {
+public:
+  PassRunner(const ToolpathNumbers &numbers, const StepBounds &bounds,
+             std::span<PathSink *const> sinks, RandomSource &random)
+      : Numbers(numbers), Bounds(bounds), Sinks(sinks), Random(random),
+        EndAngle(PassEndAngle(numbers)), Directions(DirectionTurns()) {}
+
+  void RunPass(Plane plane, bool enabled) {
+    double angle = 0;
+    for (PathSink *sink : Sinks)
+      sink->BeginPass(plane, enabled);
+    if (EndAngle > angle && enabled)
+      RunPoints(plane, angle);
+    for (PathSink *sink : Sinks)
+      sink->EndPass(plane, enabled);
+  }
+
+private:
+  // Each point's direction is drawn before the receivers take the point
+  // ahead of it, so that its turn loads while they work; the draws keep
+  // their order.
+  void RunPoints(Plane plane, double &angle) {
+    const SineCosine *directionTurn = &DrawDirection();
+    for (;;) {
+      const PathPoint point = NextPoint(plane, angle, *directionTurn);
+      const bool more = EndAngle > angle;
+      if (more)
+        directionTurn = &DrawDirection();
+      for (PathSink *sink : Sinks)
+        sink->AddPoint(point);
+      if (!more)
+        return;
+    }
+  }
+
+  const SineCosine &DrawDirection() {
+    const SineCosine &turn = Directions[Random.RandomBelow(DirectionHundredths)];
+    __builtin_prefetch(&turn);
+    return turn;
+  }
+
+  PathPoint NextPoint(Plane plane, double &angle, const SineCosine &directionTurn) {
+    angle = StoreDouble(angle + static_cast<Extended>(Random.RandomBelow(Bounds.AngleStep())) /
+                                    TenThousandths);
+    const double deviation = RandomFraction(Random, Bounds.Deviation(), TenThousandths);
+    const double radialOffset = StoreDouble(directionTurn.Cosine * deviation);
+    const double pathRadius = StoreDouble(static_cast<Extended>(Numbers.Radius) + radialOffset);
+    const double axialOffset = StoreDouble(directionTurn.Sine * deviation);
+    const SineCosine angleTurn = SinCos(DegToRad(angle));
+    const double circleX = StoreDouble(angleTurn.Cosine * pathRadius);
+    const double circleY = StoreDouble(angleTurn.Sine * pathRadius);
+    PathPoint point = MakePoint(plane, circleX, circleY, axialOffset, Numbers.ZFactor);
+    point.Angle = angle;
+    return point;
+  }
+
+  const ToolpathNumbers &Numbers;
+  const StepBounds &Bounds;
+  std::span<PathSink *const> Sinks;
+  RandomSource &Random;
+  const Extended EndAngle;
+  const std::span<const SineCosine, DirectionHundredths> Directions;
+};
+
+} // namespace
+
+StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
+  if (!MakesPoints(numbers, enabled))
+    return {0, 0};
+  const std::uint32_t angle =
+      CheckedBound(numbers.MaxAngleStep, ParameterFields[MaxAngleStepField].Name(),
+                   SmallestAngleBound);
+  const std::uint32_t deviation =
+      CheckedBound(numbers.MaxDeviation, ParameterFields[MaxDeviationField].Name(), 0);
+  return {angle, deviation};
+}
+
+void Run(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
+         std::span<PathSink *const> sinks, RandomSource &random) {
+  PassRunner runner(numbers, bounds, sinks, random);
+  for (Plane plane : Planes)
+    runner.RunPass(plane, enabled[plane]);
+}
+
+} // namespace korvane

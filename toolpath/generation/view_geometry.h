@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+#include "generation/toolpath_generator.h"
+
+namespace korvane {
+
+// A pixel position anywhere in the 64-bit range; pictures show only the
+// small part of it that falls inside them.
+struct PixelPoint {
+  std::int64_t X;
+  std::int64_t Y;
+  friend bool operator==(const PixelPoint &, const PixelPoint &) = default;
+};
+
+// Where the plane views put a run's points, apart from any drawing: square
+// views of ViewSize pixels with the origin at their center, scaled so that
+// Radius + MaxDeviation reaches DrawnRadius pixels from it. A view position
+// beyond the 64-bit range is an invalid floating-point operation.
+class ViewGeometry {
+public:
+  static constexpr int ViewSize = 226;
+  static constexpr int Center = ViewSize / 2;
+  static constexpr int DrawnRadius = Center - 3;
+
+  // Sets the scales of the run; Radius + MaxDeviation of 0 is a division by
+  // zero, a scale beyond the double range an overflow. A Z factor above 1
+  // shrinks the axis that carries it.
+  void Prepare(double radius, double maxDeviation, double zFactor);
+  // The point's machine X and Y, as the combined view shows all passes.
+  PixelPoint Combined(const PathPoint &point) const;
+  // The point in its pass's own plane.
+  PixelPoint Own(const PathPoint &point) const;
+
+private:
+  double Scale = 1;
+  double ZScale = 1;
+  double ZFactor = 1;
+};
+
+} // namespace korvane

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "runtime/number_text.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "runtime/binary_parts.h"
+#include "runtime/decimal_expansion.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/quick_thousandths.h"
+
+namespace korvane {
+namespace {
+
+// Magnitudes that round to this or more are written in the general form.
+constexpr std::uint64_t FixedFormLimit = PowerOfTen(18);
+
+// "00", "01", ... "99".
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The number of decimal digits, 1 for zero: the bit length times
+// 1233 / 4096 (just below log10(2)) gives the count or one less.
+int DigitCount(std::uint64_t value) {
+  const std::uint64_t nonzero = value | 1;
+  const int bits = 64 - __builtin_clzll(nonzero);
+  const int lower = bits * 1233 >> 12;
+  return lower + (nonzero >= PowerOfTen(lower) ? 1 : 0);
+}
+
+// Writes the decimal digits of value, without leading zeros ("0" for zero),
+// two at a time from the right. A single leading digit goes out as a pair
+// with the digit after it, so that no branch depends on the digit count; with
+// no digit after it, the pair's second byte lands just past the returned end.
+char *AppendWhole(char *out, std::uint64_t value) {
+  char *const end = out + DigitCount(value);
+  char *digits = end;
+  char following = '0';
+  while (value >= 100) {
+    digits -= 2;
+    const char *pair = &DigitPairs[value % 100 * 2];
+    std::memcpy(digits, pair, 2);
+    following = pair[0];
+    value /= 100;
+  }
+  const bool single = value < 10;
+  const char *pair = &DigitPairs[value * 2];
+  const char leading[2] = {single ? pair[1] : pair[0], single ? following : pair[1]};
+  std::memcpy(digits - 2 + (single ? 1 : 0), leading, 2);
+  return end;
+}
+
+char *AppendZeros(char *out, int count) {
+  for (int i = 0; i < count; ++i)
+    *out++ = '0';
+  return out;
+}
+
+// The magnitude split at the point and rounded to three decimals, halves
+// away from zero on the 18-digit expansion.
+struct ThreeDecimals {
+  std::uint64_t Whole;
+  int Thousandths;
+};
+
+ThreeDecimals ExpandAndRound(Extended magnitude) {
+  const DecimalDigits expansion = ExpandTo18Digits(magnitude);
+  const int decimals = 18 - expansion.Exponent;
+  if (decimals < 0)
+    return {FixedFormLimit, 0};
+  if (decimals < 3) {
+    const std::uint64_t point = PowerOfTen(decimals);
+    const auto fraction = static_cast<int>(expansion.Digits % point * PowerOfTen(3 - decimals));
+    return {expansion.Digits / point, fraction};
+  }
+  const std::uint64_t dropped = PowerOfTen(decimals - 3);
+  std::uint64_t kept = expansion.Digits / dropped;
+  if (dropped > 1 && expansion.Digits % dropped >= dropped / 2)
+    ++kept;
+  return {kept / 1000, static_cast<int>(kept % 1000)};
+}
+
+// The magnitude rounded to 15 significant digits with trailing zeros dropped.
+struct SignificantDigits {
+  std::uint64_t Digits;
+  int Count;
+  int Exponent;
+};
+
+SignificantDigits FifteenDigits(Extended magnitude) {
+  const DecimalDigits expansion = ExpandTo18Digits(magnitude);
+  std::uint64_t digits = expansion.Digits / 1000 + (expansion.Digits % 1000 >= 500 ? 1 : 0);
+  int exponent = expansion.Exponent;
+  if (digits == PowerOfTen(15)) {
+    digits = PowerOfTen(14);
+    ++exponent;
+  }
+  int count = 15;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --count;
+  }
+  return {digits, count, exponent};
+}
+
+char *AppendDigits(char *out, const char *first, const char *last) {
+  while (first < last)
+    *out++ = *first++;
+  return out;
+}
+
+char *AppendScientific(char *out, const char *digits, SignificantDigits number, char separator) {
+  *out++ = digits[0];
+  if (number.Count > 1) {
+    *out++ = separator;
+    out = AppendDigits(out, digits + 1, digits + number.Count);
+  }
+  *out++ = 'E';
+  const int power = number.Exponent - 1;
+  if (power < 0)
+    *out++ = '-';
+  return AppendWhole(out, static_cast<std::uint64_t>(power < 0 ? -power : power));
+}
+
+char *AppendPositional(char *out, const char *digits, SignificantDigits number, char separator) {
+  if (number.Exponent > 0) {
+    const int whole = number.Exponent < number.Count ? number.Exponent : number.Count;
+    out = AppendDigits(out, digits, digits + whole);
+    out = AppendZeros(out, number.Exponent - whole);
+    if (number.Count > number.Exponent) {
+      *out++ = separator;
+      out = AppendDigits(out, digits + whole, digits + number.Count);
+    }
+    return out;
+  }
+  *out++ = '0';
+  *out++ = separator;
+  out = AppendZeros(out, -number.Exponent);
+  return AppendDigits(out, digits, digits + number.Count);
+}
+
+// Writes "-whole,ddd", the minus only for a negative value that does not
+// round to zero.
+char *AppendThreeDecimals(char *out, bool negative, ThreeDecimals rounded, char separator) {
+  *out = '-';
+  out += negative && (rounded.Whole != 0 || rounded.Thousandths != 0) ? 1 : 0;
+  out = AppendWhole(out, rounded.Whole);
+  out[0] = separator;
+  out[1] = static_cast<char>('0' + rounded.Thousandths / 100);
+  std::memcpy(out + 2, &DigitPairs[rounded.Thousandths % 100 * 2], 2);
+  return out + 4;
+}
+
+// The fixed form of a double or an extended value; a double is written as
+// the extended value it converts to exactly.
+template <typename Number> char *AppendFixedForm(char *out, Number value, char separator) {
+  if (const std::optional<std::uint64_t> thousandths = QuickThousandths(SplitBinary(value))) {
+    const ThreeDecimals rounded{*thousandths / 1000, static_cast<int>(*thousandths % 1000)};
+    return AppendThreeDecimals(out, value < 0, rounded, separator);
+  }
+  const Number magnitude = value < 0 ? -value : value;
+  constexpr auto BelowHalfThousandth = static_cast<Number>(4e-4L);
+  constexpr auto FixedLimit = static_cast<Number>(1e18L);
+  if (magnitude < BelowHalfThousandth)
+    return AppendThreeDecimals(out, false, {0, 0}, separator);
+  if (magnitude >= FixedLimit)
+    return AppendGeneral(out, value, separator);
+  const ThreeDecimals rounded = ExpandAndRound(magnitude);
+  if (rounded.Whole >= FixedFormLimit)
+    return AppendGeneral(out, value, separator);
+  return AppendThreeDecimals(out, value < 0, rounded, separator);
+}
+
+} // namespace
+
+char *AppendFixed(char *out, Extended value, char separator) {
+  return AppendFixedForm(out, value, separator);
+}
+
+char *AppendFixed(char *out, double value, char separator) {
+  return AppendFixedForm(out, value, separator);
+}
+
+char *AppendGeneral(char *out, Extended value, char separator) {
+  if (value == 0) {
+    *out++ = '0';
+    return out;
+  }
+  if (value < 0)
+    *out++ = '-';
+  const SignificantDigits number = FifteenDigits(std::fabs(value));
+  char digits[20];
+  AppendWhole(digits, number.Digits);
+  if (number.Exponent > 15 || number.Exponent < -3)
+    return AppendScientific(out, digits, number, separator);
+  return AppendPositional(out, digits, number, separator);
+}
+
+std::string FormatFixed(Extended value) {
+  char text[NumberTextCapacity];
+  return {text, AppendFixed(text, value, DecimalSeparator())};
+}
+
+std::string FormatGeneral(Extended value) {
+  char text[NumberTextCapacity];
+  return {text, AppendGeneral(text, value, DecimalSeparator())};
+}
+
+} // namespace korvane

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/output_file.h"
+
+namespace korvane {
+
+// Told while a write waits for a slow reader at the other end of a pipe or
+// device, about every WaitSlice; may end the run by throwing.
+class WriteWaiter {
+public:
+  virtual ~WriteWaiter() = default;
+  virtual void StillWaiting() = 0;
+};
+
+// A text file written through a 128-byte buffer that is handed to the
+// operating system whenever it is full and once more on Close; ending a line
+// forces nothing. The file takes its name whole on Close (see OutputFile);
+// destroyed unclosed, it leaves the name as it was, or, written in place, as
+// far as it got. Every operation is checked at once and a failure throws
+// InOutError.
+class TextFile {
+public:
+  static constexpr std::size_t BufferSize = 128;
+  static constexpr int WaitSliceMilliseconds = 100;
+
+  explicit TextFile(const char *name, WriteWaiter *waiter = nullptr);
+
+  void Write(const char *text, std::size_t length);
+  // Writes the rest of the buffer, unless another program changed the file
+  // meanwhile, and makes the file whole under its name.
+  void Close();
+
+private:
+  void Flush();
+  void WaitForReader();
+
+  OutputFile Output;
+  WriteWaiter *Waiter;
+  std::uint64_t Handed = 0;
+  char Buffer[BufferSize];
+  std::size_t Used = 0;
+};
+
+} // namespace korvane
