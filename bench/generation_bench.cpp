@@ -16,6 +16,7 @@
 #include "runtime/parse_number.h"
 #include "generation/program_file.h"
 #include "runtime/text_file.h"
+#include "window/pass_colors.h"
 #include "window/plane_views.h"
 
 namespace korvane::bench {
@@ -124,9 +125,7 @@ void GenerateFileWithProgress(benchmark::State &state) {
 void GenerateFileAndViews(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
-  const std::array<QColor, PlaneCount> colors{QColor(0, 0, 200), QColor(200, 0, 0),
-                                              QColor(0, 200, 0)};
-  PlaneViews views(colors);
+    PlaneViews views(PassColors);
   for (auto _ : state)
     Generate(MillionPoints(), &views, messages, {FixedSeed});
   SetPoints(state, MillionPointCount());
@@ -210,9 +209,7 @@ long PeakResidentKilobytes() {
 void ReportMemory() {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
-  const std::array<QColor, PlaneCount> colors{QColor(0, 0, 200), QColor(200, 0, 0),
-                                              QColor(0, 200, 0)};
-  PlaneViews views(colors);
+    PlaneViews views(PassColors);
   Generate(TenThousandPoints(), &views, messages, {FixedSeed});
   const long small = PeakResidentKilobytes();
   Generate(MillionPoints(), &views, messages, {FixedSeed});

@@ -6,6 +6,7 @@
 #include "runtime/decimal_separator.h"
 #include "command/generate_command.h"
 #include "generation/program_file.h"
+#include "window/pass_colors.h"
 #include "window/plane_views.h"
 
 namespace korvane {
@@ -37,15 +38,13 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
       {{"30", "2", "2", "1E-300", "0,5", {true, true, true}}, ""},
   };
   SetDecimalSeparator(',');
-  const std::array<QColor, PlaneCount> colors{QColor(0, 0, 200), QColor(200, 0, 0),
-                                              QColor(0, 200, 0)};
-  for (const auto &row : rows) {
+    for (const auto &row : rows) {
     const GenerationParameters &p = row.Parameters;
     const std::string name = p.RadiusText + " " + p.MaxDeviationText + " " + p.MaxAngleStepText +
                              " " + p.RevolutionsText + " " + p.ZFactorText;
     testing::ScratchDirectory scratch;
     testing::RecordingMessages messages;
-    PlaneViews views(colors);
+    PlaneViews views(PassColors);
     std::string error;
     try {
       Generate(p, &views, messages, {FixedSeed});

@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QRect>
 
+#include "window/pass_colors.h"
+
 namespace korvane::testing {
 
 // The pass colors: X-Y blue, Y-Z red, X-Z green.
-inline const QColor Blue(0, 0, 200);
-inline const QColor Red(200, 0, 0);
-inline const QColor Green(0, 200, 0);
+inline const QColor Blue = PassColors[PlaneXY];
+inline const QColor Red = PassColors[PlaneYZ];
+inline const QColor Green = PassColors[PlaneXZ];
 
 // Where a view writes its label.
 inline const QRect LabelCorner(0, 0, 48, 26);

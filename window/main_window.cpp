@@ -5,10 +5,14 @@
 #include <QEvent>
 #include <QFont>
 #include <QPalette>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/decimal_separator.h"
+#include "window/pass_colors.h"
 #include "window/standard_font.h"
 
 namespace korvane {
@@ -17,13 +21,13 @@ namespace {
 constexpr int ClientWidth = 751;
 constexpr int ClientHeight = 479;
 const QPoint ScreenPosition(113, 171);
-constexpr int StandardCharacterHeight = 11;
 constexpr int LabelCharacterHeight = 16;
 constexpr int ButtonCharacterHeight = 21;
 
 // A caption: bold, its text at the top of its box.
-QLabel *MakeLabel(QWidget *parent, const char *text, QRect geometry) {
-  auto *label = new QLabel(QString::fromUtf8(text), parent);
+QLabel *MakeLabel(QWidget *parent, std::string_view text, QRect geometry) {
+  auto *label = new QLabel(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                           parent);
   label->setGeometry(geometry);
   label->setFont(StandardFace(LabelCharacterHeight, true));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,6 +80,23 @@ TImage *MakeImage(QWidget *parent, const PlaneViews &views, PlaneView view, QPoi
 
 void Invert(bool &flag) { flag = !flag; }
 
+// Where each of the five parameters sits, in the order of ParameterFields:
+// its caption, its field, the caption's width and their row.
+struct FieldPlace {
+  QLabel *TForm1::*Caption;
+  QLineEdit *TForm1::*Edit;
+  int CaptionWidth;
+  int Top;
+};
+
+constexpr std::array<FieldPlace, std::size(ParameterFields)> FieldPlaces{{
+    {&TForm1::Label1, &TForm1::Edit3, 71, 16},
+    {&TForm1::Label2, &TForm1::Edit2, 102, 48},
+    {&TForm1::Label3, &TForm1::Edit1, 175, 80},
+    {&TForm1::Label4, &TForm1::Edit4, 162, 112},
+    {&TForm1::Label5, &TForm1::Edit5, 75, 144},
+}};
+
 } // namespace
 
 TForm1::TForm1(UserMessages &messages, QWidget *parent)
@@ -98,19 +119,14 @@ void TForm1::LoadLayout() {
   setPalette(background);
   setAutoFillBackground(true);
 
-  Label1 = MakeLabel(this, "Rádiusz:", {8, 16, 71, 20});
-  Label2 = MakeLabel(this, "Max. kitérés:", {8, 48, 102, 20});
-  Label3 = MakeLabel(this, "Max.szög növekmény:", {8, 80, 175, 20});
-  Label4 = MakeLabel(this, "Körüljárások száma:", {8, 112, 162, 20});
-  Label5 = MakeLabel(this, "Z szorzó:", {8, 144, 75, 20});
-  Label6 = MakeLabel(this, "X-Y", {72, 184, 31, 20});
-  Label8 = MakeLabel(this, "Y-Z", {124, 184, 30, 20});
-  Label7 = MakeLabel(this, "X-Z", {176, 184, 30, 20});
-  Edit3 = MakeEdit(this, 16);
-  Edit2 = MakeEdit(this, 48);
-  Edit1 = MakeEdit(this, 80);
-  Edit4 = MakeEdit(this, 112);
-  Edit5 = MakeEdit(this, 144);
+  for (std::size_t i = 0; i < FieldPlaces.size(); ++i)
+    this->*FieldPlaces[i].Caption = MakeLabel(this, ParameterFields[i].Caption,
+                                              {8, FieldPlaces[i].Top, FieldPlaces[i].CaptionWidth, 20});
+  Label6 = MakeLabel(this, PlaneLabel(PlaneXY), {72, 184, 31, 20});
+  Label8 = MakeLabel(this, PlaneLabel(PlaneYZ), {124, 184, 30, 20});
+  Label7 = MakeLabel(this, PlaneLabel(PlaneXZ), {176, 184, 30, 20});
+  for (const FieldPlace &place : FieldPlaces)
+    this->*place.Edit = MakeEdit(this, place.Top);
   CheckBox1 = MakeCheckBox(this, 80);
   CheckBox2 = MakeCheckBox(this, 132);
   CheckBox3 = MakeCheckBox(this, 184);
@@ -133,11 +149,8 @@ void TForm1::LoadLayout() {
 }
 
 void TForm1::NameForScreenReaders() {
-  Caption(Label1, Edit3);
-  Caption(Label2, Edit2);
-  Caption(Label3, Edit1);
-  Caption(Label4, Edit4);
-  Caption(Label5, Edit5);
+  for (const FieldPlace &place : FieldPlaces)
+    Caption(this->*place.Caption, this->*place.Edit);
   Caption(Label6, CheckBox1);
   Caption(Label8, CheckBox2);
   Caption(Label7, CheckBox3);
@@ -160,17 +173,12 @@ void TForm1::AttachHandlers() {
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }
 
-// Qt paints every widget through its own back buffer, so the window is
-// double-buffered without being asked.
 void TForm1::OnCreate() {
-  Edit3->setText("30");
-  Edit2->setText("2");
-  Edit1->setText("2");
-  Edit4->setText("1");
-  Edit5->setText("0,5");
+  for (std::size_t i = 0; i < FieldPlaces.size(); ++i)
+    (this->*FieldPlaces[i].Edit)->setText(ParameterFields[i].DefaultText);
   Edit1->selectAll();
   Parameters.PlaneEnabled = {true, true, true};
-  PlaneColor = {QColor(0, 0, 200), QColor(200, 0, 0), QColor(0, 200, 0)};
+  PlaneColor = PassColors;
   Views.MakeWhiteSurfaces();
 }
 

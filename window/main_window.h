@@ -18,7 +18,8 @@ namespace korvane {
 // Korvane's one window: five parameter fields with their captions, three
 // plane boxes, the generate button and the four plane views. It keeps the
 // parameter record in step with the fields and boxes; the button runs
-// Generate with the record and the views.
+// Generate with the record and the views. Qt paints every widget through its
+// own back buffer, so the window is double-buffered without being asked.
 class TForm1 : public QWidget {
 public:
   explicit TForm1(UserMessages &messages, QWidget *parent = nullptr);

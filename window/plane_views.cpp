@@ -13,10 +13,12 @@ namespace korvane {
 namespace {
 
 constexpr int LabelCellHeight = 20;
-constexpr int StandardCharacterHeight = 11;
 const QPoint LabelPosition(4, 2);
 constexpr PixelPoint CenterPoint{PlaneViews::Center, PlaneViews::Center};
-constexpr const char *ViewLabel[PlaneViewCount] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
+// A view's label: its pass's plane; the combined view shows machine X and Y.
+const char *ViewLabel(PlaneView view) {
+  return PlaneLabel(view == CombinedView ? PlaneXY : static_cast<Plane>(view - XYView));
+}
 
 // The standard face, bold, at the largest size whose cell fits the height.
 QFont BoldFontWithCellHeight(int cellHeight) {
@@ -55,7 +57,7 @@ void PlaneViews::Prepare(double radius, double maxDeviation, double zFactor) {
 void PlaneViews::BeginPass(Plane plane, bool) {
   PassColor = PlaneColor[plane].rgb();
   for (const PlaneView view : AllPlaneViews) {
-    DrawLabel(Surface(view), ViewLabel[view]);
+    DrawLabel(Surface(view), ViewLabel(view));
     Views[view].PenPosition = CenterPoint;
   }
 }

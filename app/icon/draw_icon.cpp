@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "window/pass_colors.h"
+
 namespace {
 
 constexpr double Design = 256; // the drawing's own coordinates
@@ -26,7 +28,9 @@ struct Pass {
 const QColor Tile(0xEC, 0xE9, 0xD8);
 const QColor Frame(0x55, 0x55, 0x55);
 const Pass Passes[] = {
-    {QColor(0, 0, 200), 90, 90}, {QColor(200, 0, 0), 34, 92}, {QColor(0, 200, 0), 92, 34}};
+    {korvane::PassColors[korvane::PlaneXY], 90, 90},
+    {korvane::PassColors[korvane::PlaneYZ], 34, 92},
+    {korvane::PassColors[korvane::PlaneXZ], 92, 34}};
 
 // A fixed little generator, so every build draws the same wobble.
 class Wobble {

@@ -5,12 +5,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
 #include "command/generate_command.h"
-#include "runtime/in_out_error.h"
 #include "runtime/parse_number.h"
 #include "generation/program_file.h"
 

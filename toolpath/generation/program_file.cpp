@@ -1,10 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "generation/program_file.h"
 
+#include <algorithm>
+
 #include "runtime/decimal_separator.h"
 #include "runtime/number_text.h"
 
 namespace korvane {
+namespace {
+
+// What a point line holds besides its three numbers.
+constexpr std::string_view PointLineLetters = "X Y Z\r\n";
+// What closes a header line after its number.
+constexpr std::string_view HeaderLineEnd = ")\r\n";
+
+constexpr std::size_t LongestHeaderCaption = [] {
+  std::size_t longest = 0;
+  for (const ParameterField &field : ParameterFields)
+    longest = std::max(longest, field.HeaderCaption.size());
+  return longest;
+}();
+
+} // namespace
 
 void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWaiter *waiter) {
   Separator = DecimalSeparator();
@@ -20,7 +37,7 @@ void ProgramFile::BeginPass(Plane, bool enabled) {
 }
 
 void ProgramFile::AddPoint(const PathPoint &point) {
-  char line[3 * NumberTextCapacity + 12];
+  char line[3 * NumberTextCapacity + PointLineLetters.size()];
   char *end = line;
   *end++ = 'X';
   end = AppendFixed(end, point.X, Separator);
@@ -49,12 +66,10 @@ void ProgramFile::Finish() {
 void ProgramFile::WriteLine(std::string_view line) { File->Write(line.data(), line.size()); }
 
 void ProgramFile::WriteHeaderLine(std::string_view caption, double value) {
-  char line[NumberTextCapacity + 40];
+  char line[LongestHeaderCaption + NumberTextCapacity + HeaderLineEnd.size()];
   std::size_t length = caption.copy(line, caption.size());
   char *end = AppendGeneral(line + length, value, Separator);
-  *end++ = ')';
-  *end++ = '\r';
-  *end++ = '\n';
+  end = std::copy(HeaderLineEnd.begin(), HeaderLineEnd.end(), end);
   File->Write(line, static_cast<std::size_t>(end - line));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "generation/toolpath_generator.h"
 
+#include <limits>
 #include <string>
 
 #include "generation/direction_turns.h"
@@ -12,7 +13,7 @@
 namespace korvane {
 namespace {
 
-constexpr std::int64_t LargestBound = 2147483647;
+constexpr std::int64_t LargestBound = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t SmallestAngleBound = 2;
 
 bool MakesPoints(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {

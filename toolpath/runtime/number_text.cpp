@@ -169,7 +169,7 @@ template <typename Number> char *AppendFixedForm(char *out, Number value, char s
   }
   const Number magnitude = value < 0 ? -value : value;
   constexpr auto BelowHalfThousandth = static_cast<Number>(4e-4L);
-  constexpr auto FixedLimit = static_cast<Number>(1e18L);
+  constexpr auto FixedLimit = static_cast<Number>(FixedFormLimit);
   if (magnitude < BelowHalfThousandth)
     return AppendThreeDecimals(out, false, {0, 0}, separator);
   if (magnitude >= FixedLimit)
@@ -203,11 +203,6 @@ char *AppendGeneral(char *out, Extended value, char separator) {
   if (number.Exponent > 15 || number.Exponent < -3)
     return AppendScientific(out, digits, number, separator);
   return AppendPositional(out, digits, number, separator);
-}
-
-std::string FormatFixed(Extended value) {
-  char text[NumberTextCapacity];
-  return {text, AppendFixed(text, value, DecimalSeparator())};
 }
 
 std::string FormatGeneral(Extended value) {

@@ -28,8 +28,7 @@ char *AppendFixed(char *out, double value, char separator);
 // end of the text.
 char *AppendGeneral(char *out, Extended value, char separator);
 
-// The two forms with the current decimal separator.
-std::string FormatFixed(Extended value);
+// The general form with the current decimal separator.
 std::string FormatGeneral(Extended value);
 
 } // namespace korvane
