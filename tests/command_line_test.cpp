@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/child_process.h"
+#include "tests/error_text.h"
 #include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
@@ -17,6 +18,7 @@
 #include "command/generate_command.h"
 #include "runtime/user_messages.h"
 #include "window/main_window.h"
+#include "window/pass_colors.h"
 
 namespace korvane {
 namespace {
@@ -166,15 +168,11 @@ TEST_F(CommandLineTest, ErrorsGiveTheWindowsTextAndTouchNothing) {
   };
   for (const auto &row : rows) {
     WriteFile(ProgramFile::FileName, Previous);
-    std::string expected;
-    try {
-      const std::array<QColor, PlaneCount> colors{};
-      PlaneViews windowViews(colors);
-      Generate(row.Parameters, &windowViews, Messages, {InjectedSeed});
-    } catch (const std::exception &error) {
-      expected = "korvane: " + ErrorBoxText(error.what()) + "\n";
-    }
-    ASSERT_NE(expected, "") << row.Options[1];
+    PlaneViews windowViews(PassColors);
+    const std::string error = testing::ErrorTextOf(
+        [&] { Generate(row.Parameters, &windowViews, Messages, {InjectedSeed}); });
+    ASSERT_NE(error, "") << row.Options[1];
+    const std::string expected = "korvane: " + ErrorBoxText(error) + "\n";
     WriteFile(ProgramFile::FileName, Previous);
     const auto result = RunProgram(Command(row.Options), Headless(Comma.Locale));
     EXPECT_EQ(result.Status, 1) << row.Options[1];

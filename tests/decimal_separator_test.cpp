@@ -20,21 +20,23 @@ protected:
   testing::LocaleGuard Guard;
 };
 
-TEST_F(UserLocale, HungarianLocaleGivesComma) {
-  Use("hu_HU.UTF-8");
-  EXPECT_EQ(DecimalSeparator(), ',') << "install the hu_HU.UTF-8 locale (scripts/korvane does)";
-}
-
-TEST_F(UserLocale, EnglishLocaleGivesPoint) {
-  SetDecimalSeparator(',');
-  Use("en_US.UTF-8");
-  EXPECT_EQ(DecimalSeparator(), '.');
-}
-
-TEST_F(UserLocale, UnknownLocaleFallsBackToPoint) {
-  SetDecimalSeparator(',');
-  Use("xx_NOWHERE.UTF-8");
-  EXPECT_EQ(DecimalSeparator(), '.');
+// A comma only where the locale's decimal point is one; the point where it
+// is a point, where the locale is unknown, or where it is more than a byte.
+TEST_F(UserLocale, SeparatorByLocale) {
+  const struct {
+    const char *Locale;
+    char Separator;
+  } rows[] = {{"hu_HU.UTF-8", ','},
+              {"en_US.UTF-8", '.'},
+              {"xx_NOWHERE.UTF-8", '.'},
+              {"ps_AF.UTF-8", '.'},
+              {"de_DE.UTF-8", ','}};
+  for (const auto &row : rows) {
+    SetDecimalSeparator(row.Separator == ',' ? '.' : ',');
+    Use(row.Locale);
+    EXPECT_EQ(DecimalSeparator(), row.Separator)
+        << row.Locale << " (scripts/korvane test installs the locales)";
+  }
 }
 
 TEST_F(UserLocale, NumericCategoryCountsWithoutLcAll) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "runtime/decimal_separator.h"
@@ -12,7 +13,7 @@
 namespace korvane {
 namespace {
 
-std::uint32_t FixedSeed() { return 99; }
+using testing::FixedSeed;
 
 // Extreme values through the whole run with the views: each ends in a
 // complete file or in the exact error, and every view is left either without
@@ -45,12 +46,8 @@ TEST(ExtremeValues, EndInTheResultOrTheExactError) {
     testing::ScratchDirectory scratch;
     testing::RecordingMessages messages;
     PlaneViews views(PassColors);
-    std::string error;
-    try {
-      Generate(p, &views, messages, {FixedSeed});
-    } catch (const std::exception &failure) {
-      error = failure.what();
-    }
+    const std::string error =
+        testing::ErrorTextOf([&] { Generate(p, &views, messages, {FixedSeed}); });
     EXPECT_EQ(error, row.Error) << name;
     for (const PlaneView view : AllPlaneViews) {
       const QImage *picture = views.Picture(view);

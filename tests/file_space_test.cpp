@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
@@ -20,7 +21,7 @@ using testing::ReadFile;
 using testing::ScratchDirectory;
 using testing::WriteFile;
 
-std::uint32_t FixedSeed() { return 4242; }
+using testing::FixedSeed;
 std::uint64_t Unlimited(const char *) { return UnknownSpace; }
 
 GenerationParameters Parameters(const char *revolutions, const char *angleStep,
@@ -34,12 +35,7 @@ protected:
 
   // The error of a run with this much space, or "" when it completes.
   std::string RunWith(const GenerationParameters &parameters, FreeSpaceProbe space) {
-    try {
-      Generate(parameters, nullptr, Messages, {FixedSeed, space});
-    } catch (const std::exception &error) {
-      return error.what();
-    }
-    return "";
+    return testing::ErrorTextOf([&] { Generate(parameters, nullptr, Messages, {FixedSeed, space}); });
   }
 
   ScratchDirectory Scratch;
@@ -93,14 +89,10 @@ TEST_F(FileSpaceTest, MessageNamesBothSizesInTheirUnits) {
   const ToolpathNumbers numbers{30, 2, 2, 1'000'000, 0.5};
   const PlaneFlags all{true, true, true};
   const StepBounds bounds = CheckStepBounds(numbers, all);
-  for (const auto &row : rows) {
-    try {
-      CheckRoomForFile(numbers, bounds, all, row.Space);
-      ADD_FAILURE() << row.Space << " not refused";
-    } catch (const ParameterError &error) {
-      EXPECT_STREQ(error.what(), row.Text);
-    }
-  }
+  for (const auto &row : rows)
+    EXPECT_EQ(testing::ErrorTextOf<ParameterError>(
+                  [&] { CheckRoomForFile(numbers, bounds, all, row.Space); }),
+              row.Text);
   EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, 12'000'000'000));
   EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, UnknownSpace));
 }
@@ -111,12 +103,10 @@ TEST_F(FileSpaceTest, MessageNamesBothSizesInTheirUnits) {
 TEST_F(FileSpaceTest, HugeRevolutionsAreRefusedWithTheirSize) {
   const ToolpathNumbers numbers{30, 2, 2, 1e300, 0.5};
   const PlaneFlags all{true, true, true};
-  try {
-    CheckRoomForFile(numbers, CheckStepBounds(numbers, all), all, 50'000'000'000);
-    FAIL() << "not refused";
-  } catch (const ParameterError &error) {
-    EXPECT_STREQ(error.what(), "A fájl legalább 312076 TB lenne, de csak 50 GB hely szabad.");
-  }
+  EXPECT_EQ(testing::ErrorTextOf<ParameterError>([&] {
+              CheckRoomForFile(numbers, CheckStepBounds(numbers, all), all, 50'000'000'000);
+            }),
+            "A fájl legalább 312076 TB lenne, de csak 50 GB hely szabad.");
 }
 
 TEST_F(FileSpaceTest, RunThatJustFitsIsNeverRefused) {

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
+
 namespace korvane {
 namespace {
 
@@ -47,12 +49,8 @@ TEST(StoreDouble, OverflowOnlyBeyondTheDoubleRange) {
 
 TEST(Divide, ZeroDivisorIsDivisionByZero) {
   EXPECT_EQ(Divide(110, 32), 3.4375L);
-  try {
-    Divide(110, 0);
-    FAIL() << "no error";
-  } catch (const FloatingPointError &error) {
-    EXPECT_STREQ(error.what(), "Floating point division by zero");
-  }
+  EXPECT_EQ(testing::ErrorTextOf<FloatingPointError>([] { Divide(110, 0); }),
+            "Floating point division by zero");
 }
 
 TEST(FloatingPointError, ResetsTheFloatingPointState) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/error_text.h"
 #include "tests/recording_messages.h"
 #include "tests/recording_sink.h"
 #include "tests/scratch_directory.h"
@@ -42,7 +43,7 @@ public:
   double Z = 0;
 };
 
-std::uint32_t FixedSeed() { return 123456; }
+using testing::FixedSeed;
 std::uint32_t OtherSeed() { return 654321; }
 
 GenerationParameters Defaults() { return {"30", "2", "2", "1", "0,5", {true, true, true}}; }
@@ -59,12 +60,7 @@ protected:
 
   // The error text of a press, or "" when it completes.
   std::string ErrorOf(const GenerationParameters &parameters) {
-    try {
-      Press(parameters);
-    } catch (const std::exception &error) {
-      return error.what();
-    }
-    return "";
+    return testing::ErrorTextOf([&] { Press(parameters); });
   }
 
   static std::string File() { return ReadFile(ProgramFile::FileName); }

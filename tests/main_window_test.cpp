@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "tests/directory_listing.h"
 #include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
@@ -40,7 +41,7 @@ using testing::Green;
 using testing::Red;
 const std::string MissingData = "Hiányzó adatok!";
 
-std::uint32_t FixedSeed() { return 2024; }
+using testing::FixedSeed;
 
 class MainWindowTest : public ::testing::Test {
 protected:

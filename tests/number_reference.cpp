@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/classic_locale.h"
+
 namespace korvane::reference {
 namespace {
 
@@ -16,7 +18,10 @@ struct Expansion {
 
 Expansion Expand(long double magnitude) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.17Le", magnitude);
+  {
+    const ClassicLocaleScope classic;
+    std::snprintf(text, sizeof text, "%.17Le", magnitude);
+  }
   std::string digits(1, text[0]);
   digits.append(text + 2, 17);
   return {digits, std::atoi(text + 20)};

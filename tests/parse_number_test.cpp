@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "tests/error_text.h"
+
 #include "runtime/floating_point_error.h"
 #include "runtime/number_text.h"
 
@@ -67,23 +69,15 @@ TEST(ParseNumber, RefusesTextsOutsideTheGrammar) {
 }
 
 TEST(ParseNumber, ConversionErrorQuotesTheWholeText) {
-  try {
-    ParseNumber("  0x10 ", ',');
-    FAIL() << "no error";
-  } catch (const ConversionError &error) {
-    EXPECT_STREQ(error.what(), "'  0x10 ' is not a valid floating point value");
-  }
+  EXPECT_EQ(testing::ErrorTextOf<ConversionError>([] { ParseNumber("  0x10 ", ','); }),
+            "'  0x10 ' is not a valid floating point value");
 }
 
 TEST(ParseNumber, ValueBeyondDoubleRangeIsOverflow) {
-  for (const char *text : {"1E400", "-1E400", "1E499", "1,8E308"}) {
-    try {
-      ParseNumber(text, ',');
-      ADD_FAILURE() << text << ": no error";
-    } catch (const FloatingPointError &error) {
-      EXPECT_STREQ(error.what(), "Floating point overflow") << text;
-    }
-  }
+  for (const char *text : {"1E400", "-1E400", "1E499", "1,8E308"})
+    EXPECT_EQ(testing::ErrorTextOf<FloatingPointError>([&] { ParseNumber(text, ','); }),
+              "Floating point overflow")
+        << text;
 }
 
 TEST(ParseNumber, ValueBeyondExtendedRangeIsConversionError) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/error_text.h"
 #include "tests/picture_probe.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
@@ -164,12 +165,8 @@ TEST_F(PlaneViewsTest, FarLinesAcrossTheWholeSixtyFourBitRangeAreDrawnExactly) {
 TEST_F(PlaneViewsTest, CoordinateBeyondTheSixtyFourBitRangeIsInvalidOperation) {
   Views.Prepare(110, 0, 1);
   Views.BeginPass(PlaneXY, true);
-  try {
-    Views.AddPoint(PointAt(1e19, 0));
-    FAIL() << "no error";
-  } catch (const FloatingPointError &error) {
-    EXPECT_STREQ(error.what(), "Invalid floating point operation");
-  }
+  EXPECT_EQ(testing::ErrorTextOf<FloatingPointError>([&] { Views.AddPoint(PointAt(1e19, 0)); }),
+            "Invalid floating point operation");
   EXPECT_EQ(Image(1).size(), QSize(226, 226));
 }
 
@@ -180,12 +177,9 @@ protected:
     testing::ScratchDirectory scratch;
     testing::RecordingMessages messages;
     Views.MakeWhiteSurfaces();
-    try {
+    return testing::ErrorTextOf([&] {
       Generate({radius, deviation, "2", "1", "1", {true, true, true}}, &Views, messages);
-    } catch (const std::exception &error) {
-      return error.what();
-    }
-    return "";
+    });
   }
 };
 

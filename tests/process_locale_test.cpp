@@ -29,7 +29,8 @@ const char *const Texts[] = {"30",
                              "1E400",
                              "12345678901234567890E-30"};
 
-// What F, G and ParseNumber give, with one separator, as text.
+// What the fixed form, the general form and ParseNumber give, with one
+// separator, as text.
 std::vector<std::string> Results(char separator) {
   std::vector<std::string> results;
   for (const long double value : Values) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/error_text.h"
 #include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
@@ -26,7 +27,7 @@ using testing::ReadFile;
 using testing::ScratchDirectory;
 using testing::WriteFile;
 
-std::uint32_t FixedSeed() { return 777; }
+using testing::FixedSeed;
 std::uint64_t Unlimited(const char *) { return UnknownSpace; }
 
 constexpr const char *Previous = "(previous program)\r\nM30\r\n";
@@ -90,14 +91,8 @@ protected:
 
   // The error text of a run, "" when it completes, "cancelled" when stopped.
   std::string RunError(const GenerationParameters &parameters, ViewSink *views = nullptr) {
-    try {
-      Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer});
-    } catch (const RunCancelled &) {
-      return "cancelled";
-    } catch (const std::exception &error) {
-      return error.what();
-    }
-    return "";
+    return testing::ErrorTextOf(
+        [&] { Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer}); });
   }
 
   // The program the same run writes undisturbed, into a directory of its own.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/directory_listing.h"
+#include "tests/error_text.h"
 #include "tests/lock_holder.h"
 #include "tests/scratch_directory.h"
 #include "runtime/in_out_error.h"
@@ -21,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AnotherProcessCanLock;
+using testing::ErrorTextOf;
 using testing::ListDirectory;
 using testing::LockHolder;
 using testing::LockKind;
@@ -31,16 +33,6 @@ using testing::WriteFile;
 constexpr LockKind AllLockKinds[] = {LockKind::FlockShared, LockKind::FlockExclusive,
                                      LockKind::PosixRead,   LockKind::PosixWrite,
                                      LockKind::OfdRead,     LockKind::OfdWrite};
-
-// The error number of a call that must fail with an InOutError, or -1.
-int InOutNumberOf(const std::function<void()> &call) {
-  try {
-    call();
-  } catch (const InOutError &error) {
-    return error.Number();
-  }
-  return -1;
-}
 
 // The one file in the directory besides the given one: the replacement
 // being written.
@@ -120,7 +112,7 @@ TEST(TextFile, FileLockedByAnotherProgramInAnyWayIsRefusedAndKept) {
     WriteFile("out.txt", "old\r\n");
     LockHolder holder("out.txt", kind);
     ASSERT_TRUE(holder.Holding()) << LockName(kind);
-    EXPECT_EQ(InOutNumberOf([] { TextFile("out.txt").Close(); }), 32) << LockName(kind);
+    EXPECT_EQ(ErrorTextOf<InOutError>([] { TextFile("out.txt").Close(); }), "I/O error 32") << LockName(kind);
     EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "old\r\n"}}))
         << LockName(kind);
   }
@@ -173,7 +165,7 @@ TEST(TextFile, PipeWithoutAReaderIsRefusedAtOnce) {
   ScratchDirectory scratch;
   ASSERT_EQ(mkfifo("out.txt", 0666), 0);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(InOutNumberOf([] { TextFile("out.txt"); }), FileNotFound);
+  EXPECT_EQ(ErrorTextOf<InOutError>([] { TextFile("out.txt"); }), "File not found");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
@@ -254,16 +246,17 @@ TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
     truncate("fixed/out.txt", 0);
     file.Write(std::string(300, 'b').data(), 300);
     file.Write("end\r\n", 5);
-    const int number = InOutNumberOf([&] { file.Close(); });
+    const std::string error = ErrorTextOf<InOutError>([&] { file.Close(); });
     const std::string left = ReadFile("fixed/out.txt");
-    return number == 32 && left.find("end") == std::string::npos;
+    return error == "I/O error 32" && left.find("end") == std::string::npos;
   });
   EXPECT_TRUE(guarded);
 }
 
 TEST(TextFile, MissingDirectoryIsFileNotFound) {
   ScratchDirectory scratch;
-  EXPECT_EQ(InOutNumberOf([] { TextFile("no-such-directory/out.txt"); }), FileNotFound);
+  EXPECT_EQ(ErrorTextOf<InOutError>([] { TextFile("no-such-directory/out.txt"); }),
+            "File not found");
 }
 
 TEST(InOutError, TextsByNumber) {

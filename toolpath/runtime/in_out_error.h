@@ -9,7 +9,9 @@ namespace korvane {
 // A failed file operation, carrying a DOS-style error number and its text:
 // 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
 // 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
-// 106 "Invalid numeric input", any other "I/O error <number>".
+// 106 "Invalid numeric input", any other "I/O error <number>" (among them
+// 32, a file another program holds or changed; 112, a full disk; 223, a file
+// beyond the size limit; 10000 + errno, a Linux error without a counterpart).
 class InOutError : public std::runtime_error {
 public:
   explicit InOutError(int number);
