@@ -9,6 +9,7 @@
 #include "runtime/decimal_separator.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
+#include "window/qt_texts.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int main(int argc, char *argv[]) {
   icon.addFile(":/48x48/korvane.png");
   icon.addFile(":/256x256/korvane.png");
   QApplication::setWindowIcon(icon);
+  korvane::UseHungarianQtTexts();
   korvane::ReadDecimalSeparator();
   korvane::MessageBoxes messages(korvane::DialogTitle());
   korvane::TForm1 Form1(messages);

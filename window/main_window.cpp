@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QFont>
 #include <QPalette>
+#include <QShortcut>
+#include <QScreen>
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -12,6 +15,8 @@
 #include <string_view>
 
 #include "runtime/decimal_separator.h"
+#include "window/caption_click.h"
+#include "window/contrast.h"
 #include "window/pass_colors.h"
 #include "window/standard_font.h"
 
@@ -44,9 +49,35 @@ void Caption(QLabel *caption, QWidget *field) {
   field->setAccessibleName(name);
 }
 
-void Describe(QWidget *view, const char *name, const char *description) {
-  view->setAccessibleName(QString::fromUtf8(name));
-  view->setAccessibleDescription(QString::fromUtf8(description));
+// What a screen reader hears of each view: its name, and what it shows.
+struct ViewWords {
+  TImage *TForm1::*Image;
+  PlaneView View;
+  const char *Name;
+  const char *Description;
+};
+
+constexpr ViewWords ViewTexts[] = {
+    {&TForm1::Image2, XYView, "X-Y nézet", "Az X-Y menet pályája a saját síkjában"},
+    {&TForm1::Image3, YZView, "Y-Z nézet", "Az Y-Z menet pályája a saját síkjában"},
+    {&TForm1::Image4, XZView, "X-Z nézet", "Az X-Z menet pályája a saját síkjában"},
+    {&TForm1::Image1, CombinedView, "Együttes X-Y nézet",
+     "Mindhárom menet pályája felülről, a gép X és Y koordinátáival"},
+};
+
+// The view's description, with the points it shows once a run drew some.
+QString Description(const ViewWords &words, std::size_t points) {
+  QString text = QString::fromUtf8(words.Description);
+  if (points > 0)
+    text += QStringLiteral("; %1 pont kirajzolva").arg(points);
+  return text;
+}
+
+// Where the window opens: at its place when its frame fits the available
+// area there, else moved just enough to fit, never off the top or left.
+QPoint PlaceOnScreen(QPoint place, QSize frame, const QRect &available) {
+  return {std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())),
+          std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height()))};
 }
 
 QLineEdit *MakeEdit(QWidget *parent, int top) {
@@ -66,8 +97,12 @@ QPushButton *MakeButton(QWidget *parent) {
   auto *button = new QPushButton(QString::fromUtf8("G kód készítés"), parent);
   button->setGeometry(48, 300, 177, 41);
   button->setFont(StandardFace(ButtonCharacterHeight, true));
+  // Black, unless black cannot be read on the button's face (a dark theme):
+  // then the theme's own button text color.
   QPalette palette = button->palette();
-  palette.setColor(QPalette::ButtonText, Qt::black);
+  palette.setColor(QPalette::ButtonText,
+                   ReadableOn(palette.color(QPalette::Button), Qt::black,
+                              palette.color(QPalette::ButtonText)));
   button->setPalette(palette);
   return button;
 }
@@ -154,11 +189,16 @@ void TForm1::NameForScreenReaders() {
   Caption(Label6, CheckBox1);
   Caption(Label8, CheckBox2);
   Caption(Label7, CheckBox3);
-  Describe(Image2, "X-Y nézet", "Az X-Y menet pályája a saját síkjában");
-  Describe(Image3, "Y-Z nézet", "Az Y-Z menet pályája a saját síkjában");
-  Describe(Image4, "X-Z nézet", "Az X-Z menet pályája a saját síkjában");
-  Describe(Image1, "Együttes X-Y nézet",
-           "Mindhárom menet pályája felülről, a gép X és Y koordinátáival");
+  for (const ViewWords &words : ViewTexts)
+    (this->*words.Image)->setAccessibleName(QString::fromUtf8(words.Name));
+  DescribeViews();
+}
+
+// A changed description reaches screen readers as an accessibility event,
+// so a finished run is announced with the points each view shows.
+void TForm1::DescribeViews() {
+  for (const ViewWords &words : ViewTexts)
+    (this->*words.Image)->setAccessibleDescription(Description(words, Views.PointsDrawn(words.View)));
 }
 
 void TForm1::AttachHandlers() {
@@ -171,6 +211,12 @@ void TForm1::AttachHandlers() {
   connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
   connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  // Enter and keypad Enter press the focused button, as Space does.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+    new QShortcut(QKeySequence(key), Button1, Button1, &QPushButton::click, Qt::WidgetShortcut);
+  new CaptionClick(Label6, CheckBox1);
+  new CaptionClick(Label8, CheckBox2);
+  new CaptionClick(Label7, CheckBox3);
 }
 
 void TForm1::OnCreate() {
@@ -213,6 +259,7 @@ void TForm1::Button1Click() {
     close();
     return;
   }
+  DescribeViews();
   update();
   if (error)
     Messages.ShowError(ErrorBoxText(*error));
@@ -222,6 +269,14 @@ void TForm1::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LocaleChange)
     ReadDecimalSeparator();
   QWidget::changeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (Placed || screen() == nullptr)
+    return;
+  Placed = true;
+  move(PlaceOnScreen(ScreenPosition, frameGeometry().size(), screen()->availableGeometry()));
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

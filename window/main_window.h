@@ -65,10 +65,12 @@ public:
 protected:
   void changeEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
 private:
   void LoadLayout();
   void NameForScreenReaders();
+  void DescribeViews();
   void AttachHandlers();
   void OnCreate();
 
@@ -76,6 +78,7 @@ private:
   // The run under way, if any, and whether the window closes once it ends.
   RunProgressDialog *Running = nullptr;
   bool CloseAfterRun = false;
+  bool Placed = false;
 };
 
 } // namespace korvane

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "window/contrast.h"
 #include "window/raster_line.h"
 #include "window/standard_font.h"
 
@@ -46,8 +47,10 @@ const QImage *PlaneViews::Picture(PlaneView view) const {
 }
 
 void PlaneViews::Clear() {
-  for (ViewState &view : Views)
+  for (ViewState &view : Views) {
     view.Picture.reset();
+    view.Points = 0;
+  }
 }
 
 void PlaneViews::Prepare(double radius, double maxDeviation, double zFactor) {
@@ -81,7 +84,10 @@ QImage &PlaneViews::Surface(PlaneView view) {
 void PlaneViews::DrawLabel(QImage &picture, const char *label) const {
   QPainter painter(&picture);
   painter.setFont(LabelFont);
-  painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+  // The window's text color, unless it cannot be read on the white surface
+  // (a dark theme's light text): then black.
+  painter.setPen(ReadableOn(Qt::white, QGuiApplication::palette().color(QPalette::WindowText),
+                            Qt::black));
   painter.setBackgroundMode(Qt::OpaqueMode);
   painter.setBackground(Qt::white);
   painter.drawText(LabelPosition + QPoint(0, QFontMetrics(LabelFont).ascent()), label);
@@ -91,6 +97,7 @@ void PlaneViews::LineTo(PlaneView view, PixelPoint target) {
   ViewState &drawn = Views[view];
   DrawLine(Surface(view), drawn.PenPosition, target, PassColor);
   drawn.PenPosition = target;
+  ++drawn.Points;
 }
 
 } // namespace korvane

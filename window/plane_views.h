@@ -43,6 +43,8 @@ public:
 
   // The picture of a view, or null for none.
   const QImage *Picture(PlaneView view) const;
+  // The points drawn into a view since it was last cleared.
+  std::size_t PointsDrawn(PlaneView view) const { return Views[view].Points; }
 
   void Clear() override;
   void Prepare(double radius, double maxDeviation, double zFactor) override;
@@ -54,6 +56,7 @@ private:
   struct ViewState {
     std::optional<QImage> Picture;
     PixelPoint PenPosition;
+    std::size_t Points = 0;
   };
 
   QImage &Surface(PlaneView view);

@@ -2,6 +2,8 @@
 #include "window/progress_dialog.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <cmath>
 
 #include "window/message_boxes.h"
@@ -17,6 +19,10 @@ bool RunProgressDialog::KeepRunning(double fractionDone) {
     Open();
   }
   Dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
+  if (SinceRepaint.elapsed() >= RepaintMilliseconds) {
+    Window->update();
+    SinceRepaint.restart();
+  }
   // The events that are waiting: the press of "Mégse", a request to close
   // the window, the repaints.
   QCoreApplication::processEvents();
@@ -27,14 +33,22 @@ bool RunProgressDialog::KeepRunning(double fractionDone) {
 // close the window; the hold keeps the window's input away instead.
 void RunProgressDialog::Open() {
   Hold = std::make_unique<InputHold>(Window);
-  Dialog = std::make_unique<QProgressDialog>(QStringLiteral("G kód készítése folyamatban…"),
-                                             QStringLiteral("Mégse"), 0, Steps, Window);
+  const QString text = QStringLiteral("G kód készítése folyamatban…");
+  Dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Mégse"), 0, Steps, Window);
+  auto *bar = new QProgressBar(Dialog.get());
+  bar->setAccessibleName(text);
+  auto *label = new QLabel(text, Dialog.get());
+  label->setBuddy(bar);
+  Dialog->setBar(bar);
+  Dialog->setLabel(label);
+  bar->setRange(0, Steps);
   Dialog->setWindowTitle(DialogTitle());
   Dialog->setWindowModality(Qt::NonModal);
   Dialog->setMinimumDuration(0);
   Dialog->setAutoReset(false);
   Dialog->setAutoClose(false);
   Dialog->show();
+  SinceRepaint.start();
 }
 
 } // namespace korvane

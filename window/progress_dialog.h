@@ -15,11 +15,15 @@ namespace korvane {
 // half a second gets a progress dialog over the window, with a Hungarian
 // label, the share of the angle covered and a "Mégse" button that stops the
 // run; a shorter run never sees one. While the dialog is up the window takes
-// no input, but closing it stops the run (Stop).
+// no input, but closing it stops the run (Stop), and the views show what has
+// been drawn so far, repainted a few times a second. The bar moves by whole
+// percents, so screen readers hear it at most once a percent; it is named
+// after the label, which is linked to it.
 class RunProgressDialog : public RunObserver {
 public:
   static constexpr int ShowAfterMilliseconds = 500;
-  static constexpr int Steps = 1000;
+  static constexpr int Steps = 100;
+  static constexpr int RepaintMilliseconds = 250;
 
   explicit RunProgressDialog(QWidget *window);
   bool KeepRunning(double fractionDone) override;
@@ -31,6 +35,7 @@ private:
 
   QWidget *Window;
   QElapsedTimer SinceStart;
+  QElapsedTimer SinceRepaint;
   std::unique_ptr<InputHold> Hold;
   std::unique_ptr<QProgressDialog> Dialog;
   bool Stopped = false;

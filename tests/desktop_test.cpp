@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "tests/error_text.h"
+#include "tests/picture_probe.h"
+#include "tests/recording_messages.h"
+#include "tests/scratch_directory.h"
+#include "runtime/decimal_separator.h"
+#include "window/contrast.h"
+#include "window/main_window.h"
+#include "window/message_boxes.h"
+#include "window/pass_colors.h"
+#include "window/qt_texts.h"
+
+namespace korvane {
+namespace {
+
+using testing::FixedSeed;
+
+std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+
+class DesktopTest : public ::testing::Test {
+protected:
+  void SetUp() override { SetDecimalSeparator(','); }
+
+  testing::ScratchDirectory Scratch;
+  testing::RecordingMessages Messages;
+};
+
+// The contrast against a background color of the pixel of a picture's area
+// that has the most, passes' lines left aside.
+double MostContrast(const QImage &picture, const QRect &area, const QColor &background) {
+  double most = 1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (const QColor color = picture.pixelColor(x, y);
+          std::find(PassColors.begin(), PassColors.end(), color) == PassColors.end())
+        most = std::max(most, ContrastRatio(color, background));
+  return most;
+}
+
+QPalette DarkPalette() {
+  QPalette dark(QColor(0x55, 0x55, 0x58), QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+  return dark;
+}
+
+// Under a dark theme the view labels, the button's caption and the field
+// captions all reach the readable contrast against what is behind them.
+TEST_F(DesktopTest, DarkThemeKeepsEveryTextReadable) {
+  const QPalette previous = QApplication::palette();
+  QApplication::setPalette(DarkPalette());
+  {
+    TForm1 form(Messages);
+    form.Surroundings.Clock = FixedSeed;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(Messages.Errors.empty());
+    for (const PlaneView view : AllPlaneViews) {
+      const QImage &picture = *form.Views.Picture(view);
+      const QRect corner = testing::LabelCorner;
+      EXPECT_GE(MostContrast(picture, corner, Qt::white), ReadableContrast) << view;
+    }
+    const QImage button = form.Button1->grab().toImage();
+    const QColor face = form.Button1->palette().color(QPalette::Button);
+    EXPECT_GE(ContrastRatio(form.Button1->palette().color(QPalette::ButtonText), face),
+              ReadableContrast);
+    EXPECT_GE(MostContrast(button, button.rect().adjusted(8, 8, -8, -8), face), ReadableContrast);
+    const QImage caption = form.Label1->grab().toImage();
+    EXPECT_GE(MostContrast(caption, caption.rect(), form.palette().color(QPalette::Window)),
+              ReadableContrast);
+  }
+  QApplication::setPalette(previous);
+}
+
+TEST_F(DesktopTest, LightThemeKeepsBlackTexts) {
+  TForm1 form(Messages);
+  EXPECT_EQ(form.Button1->palette().color(QPalette::ButtonText), QColor(Qt::black));
+  form.Surroundings.Clock = FixedSeed;
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_GT(testing::CountColor(form.Views.Picture(XYView)->copy(testing::LabelCorner), Qt::black),
+            0);
+}
+
+TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
+  TForm1 form(Messages);
+  form.Surroundings.Clock = FixedSeed;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.Button1->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  for (const auto &[key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                       std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+    std::filesystem::remove(ProgramFile::FileName);
+    QTest::keyClick(form.Button1, key, modifiers);
+    EXPECT_TRUE(std::filesystem::exists(ProgramFile::FileName)) << key;
+  }
+  EXPECT_TRUE(Messages.Errors.empty());
+}
+
+// A click on a plane's caption toggles its box once, and the record's flag
+// follows.
+TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
+  TForm1 form(Messages);
+  const struct {
+    QLabel *Caption;
+    QCheckBox *Box;
+    korvane::Plane Pass;
+  } planes[] = {{form.Label6, form.CheckBox1, PlaneXY},
+                {form.Label8, form.CheckBox2, PlaneYZ},
+                {form.Label7, form.CheckBox3, PlaneXZ}};
+  for (const auto &plane : planes) {
+    QSignalSpy clicks(plane.Box, &QCheckBox::clicked);
+    QTest::mouseClick(plane.Caption, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_FALSE(plane.Box->isChecked());
+    EXPECT_FALSE(form.Parameters.PlaneEnabled[plane.Pass]);
+    QTest::mouseClick(plane.Caption, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_TRUE(plane.Box->isChecked());
+    EXPECT_TRUE(form.Parameters.PlaneEnabled[plane.Pass]);
+  }
+}
+
+// Calls `act` with the progress dialog, every 20 ms while it is up, until
+// `act` says it is done.
+class WhileTheDialogIsUp {
+public:
+  explicit WhileTheDialogIsUp(std::function<bool(QProgressDialog *)> act) {
+    QObject::connect(&Poll, &QTimer::timeout, [this, act] {
+      for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QProgressDialog *>(widget);
+            dialog != nullptr && dialog->isVisible() && act(dialog))
+          Poll.stop();
+    });
+    Poll.start(20);
+  }
+
+private:
+  QTimer Poll;
+};
+
+// While the dialog is up the window on the screen shows the drawing so far;
+// the bar is named, its label linked to it, and it counts percents.
+TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
+  TForm1 form(Messages);
+  form.Surroundings.FreeSpace = Unlimited;
+  form.Edit4->setText("100000");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  int blueOnScreen = 0;
+  QString barName;
+  bool labelLinked = false;
+  int maximum = 0;
+  int polls = 0;
+  WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
+    auto *bar = dialog->findChild<QProgressBar *>();
+    barName = bar->accessibleName();
+    labelLinked = dialog->findChild<QLabel *>()->buddy() == bar;
+    maximum = bar->maximum();
+    const QImage screen = form.screen()->grabWindow(form.winId()).toImage();
+    blueOnScreen = testing::CountColor(screen.copy(form.Image2->geometry()), testing::Blue);
+    if (blueOnScreen == 0 && ++polls < 250)
+      return false;
+    dialog->findChild<QPushButton *>()->click();
+    return true;
+  });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_GT(blueOnScreen, 0);
+  EXPECT_EQ(barName, "G kód készítése folyamatban…");
+  EXPECT_TRUE(labelLinked);
+  EXPECT_EQ(maximum, 100);
+}
+
+// A run long enough for the dialog draws the same pictures as the same run
+// without the window.
+TEST_F(DesktopTest, LiveViewsEndInTheSamePictures) {
+  TForm1 form(Messages);
+  form.Surroundings.Clock = FixedSeed;
+  form.Surroundings.FreeSpace = Unlimited;
+  form.Edit4->setText("2500");
+  form.show();
+  bool dialogSeen = false;
+  WhileTheDialogIsUp poll([&](QProgressDialog *) { return dialogSeen = true; });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  ASSERT_TRUE(Messages.Errors.empty());
+  EXPECT_TRUE(dialogSeen);
+  PlaneViews alone(PassColors);
+  Generate(form.Parameters, &alone, Messages, {FixedSeed, Unlimited});
+  for (const PlaneView view : AllPlaneViews)
+    EXPECT_EQ(*form.Views.Picture(view), *alone.Picture(view)) << view;
+}
+
+// After a run the views' descriptions name the points each shows, which
+// reaches screen readers as a description change.
+TEST_F(DesktopTest, FinishedRunIsAnnouncedInTheViewsDescriptions) {
+  TForm1 form(Messages);
+  form.Surroundings.Clock = FixedSeed;
+  const QString before = form.Image2->accessibleDescription();
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  const std::size_t points = form.Views.PointsDrawn(XYView);
+  ASSERT_GT(points, 0u);
+  EXPECT_EQ(form.Image2->accessibleDescription(),
+            before + QStringLiteral("; %1 pont kirajzolva").arg(points));
+  EXPECT_EQ(form.Views.PointsDrawn(CombinedView),
+            points + form.Views.PointsDrawn(YZView) + form.Views.PointsDrawn(XZView));
+}
+
+TEST(QtTexts, ContextMenusSpeakHungarian) {
+  ASSERT_TRUE(UseHungarianQtTexts()) << "scripts/korvane installs qt6-translations-l10n";
+  QLineEdit field;
+  const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+  QStringList texts;
+  for (const QAction *action : menu->actions())
+    if (!action->isSeparator())
+      texts << action->text();
+  ASSERT_FALSE(texts.isEmpty());
+  for (const char *english : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"})
+    EXPECT_FALSE(texts.contains(english)) << english << " in " << texts.join(", ").toStdString();
+}
+
+// The window, the longest error box and the progress dialog all lie inside
+// the screen's available area; where the window fits at its place, it is
+// there. Run on screens of several sizes (see tests/CMakeLists.txt).
+TEST_F(DesktopTest, EverythingFitsTheScreen) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  TForm1 form(Messages);
+  form.Surroundings.FreeSpace = Unlimited;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_TRUE(available.contains(form.frameGeometry())) << available.width();
+  if (available.contains(QRect(QPoint(113, 171), form.frameGeometry().size()))) {
+    EXPECT_EQ(form.pos(), QPoint(113, 171));
+  }
+
+  QRect box;
+  QTimer::singleShot(0, [&box] {
+    QWidget *shown = QApplication::activeModalWidget();
+    box = shown->frameGeometry();
+    shown->findChild<QPushButton *>()->click();
+  });
+  MessageBoxes("korvane").ShowError("'" + std::string(32767, '7') +
+                                   "' is not a valid floating point value.");
+  EXPECT_TRUE(available.contains(box)) << box.height();
+
+  QRect dialogFrame;
+  form.Edit4->setText("100000");
+  WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
+    dialogFrame = dialog->frameGeometry();
+    dialog->findChild<QPushButton *>()->click();
+    return true;
+  });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_TRUE(available.contains(dialogFrame));
+}
+
+} // namespace
+} // namespace korvane
