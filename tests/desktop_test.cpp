@@ -223,6 +223,37 @@ TEST_F(DesktopTest, FinishedRunIsAnnouncedInTheViewsDescriptions) {
             points + form.Views.PointsDrawn(YZView) + form.Views.PointsDrawn(XZView));
 }
 
+// At twice the device pixels the views are drawn twice as fine: lines stay one
+// device pixel wide (twice as many pixels for twice the length, not four
+// times as scaling up would give) and the label is drawn in the doubled font.
+TEST_F(DesktopTest, ViewsAtTwiceTheDensityAreDrawnFine) {
+  const GenerationParameters parameters{"30", "2", "2", "1", "0,5", {true, true, true}};
+  PlaneViews single(PassColors);
+  PlaneViews twice(PassColors);
+  twice.SetPixelRatio(2);
+  Generate(parameters, &single, Messages, {FixedSeed});
+  Generate(parameters, &twice, Messages, {FixedSeed});
+  for (const PlaneView view : AllPlaneViews) {
+    const QImage &fine = *twice.Picture(view);
+    const QImage &plain = *single.Picture(view);
+    EXPECT_EQ(fine.size(), QSize(452, 452));
+    EXPECT_EQ(fine.deviceIndependentSize(), QSizeF(226, 226));
+    int finePixels = 0;
+    int plainPixels = 0;
+    for (const QColor &color : PassColors) {
+      finePixels += testing::CountColor(fine, color);
+      plainPixels += testing::CountColor(plain, color);
+    }
+    EXPECT_GT(finePixels, plainPixels * 3 / 2) << view;
+    EXPECT_LT(finePixels, plainPixels * 5 / 2) << view;
+    const QRect corner = testing::LabelCorner;
+    const QRect fineCorner(corner.topLeft() * 2, corner.size() * 2);
+    EXPECT_GT(testing::CountColor(fine.copy(fineCorner), Qt::black),
+              testing::CountColor(plain.copy(corner), Qt::black) * 5 / 2)
+        << view;
+  }
+}
+
 TEST(QtTexts, ContextMenusSpeakHungarian) {
   ASSERT_TRUE(UseHungarianQtTexts()) << "scripts/korvane installs qt6-translations-l10n";
   QLineEdit field;

@@ -225,6 +225,7 @@ void TForm1::OnCreate() {
   Edit1->selectAll();
   Parameters.PlaneEnabled = {true, true, true};
   PlaneColor = PassColors;
+  Views.SetPixelRatio(devicePixelRatioF());
   Views.MakeWhiteSurfaces();
 }
 
@@ -248,6 +249,7 @@ void TForm1::Button1Click() {
   RunEnvironment environment = Surroundings;
   environment.Observer = &progress;
   Running = &progress;
+  Views.SetPixelRatio(devicePixelRatioF());
   try {
     Generate(Parameters, &Views, Messages, environment);
   } catch (const RunCancelled &) {

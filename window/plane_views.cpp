@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <cmath>
 #include <QPalette>
 
 #include "window/contrast.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int LabelCellHeight = 20;
 const QPoint LabelPosition(4, 2);
-constexpr PixelPoint CenterPoint{PlaneViews::Center, PlaneViews::Center};
 // A view's label: its pass's plane; the combined view shows machine X and Y.
 const char *ViewLabel(PlaneView view) {
   return PlaneLabel(view == CombinedView ? PlaneXY : static_cast<Plane>(view - XYView));
@@ -54,14 +54,14 @@ void PlaneViews::Clear() {
 }
 
 void PlaneViews::Prepare(double radius, double maxDeviation, double zFactor) {
-  Geometry.Prepare(radius, maxDeviation, zFactor);
+  Geometry.Prepare(radius, maxDeviation, zFactor, PixelRatio);
 }
 
 void PlaneViews::BeginPass(Plane plane, bool) {
   PassColor = PlaneColor[plane].rgb();
   for (const PlaneView view : AllPlaneViews) {
     DrawLabel(Surface(view), ViewLabel(view));
-    Views[view].PenPosition = CenterPoint;
+    Views[view].PenPosition = Geometry.Middle();
   }
 }
 
@@ -75,7 +75,9 @@ void PlaneViews::EndPass(Plane, bool) {}
 QImage &PlaneViews::Surface(PlaneView view) {
   std::optional<QImage> &picture = Views[view].Picture;
   if (!picture) {
-    picture.emplace(ViewSize, ViewSize, QImage::Format_RGB32);
+    const int side = static_cast<int>(std::lround(ViewSize * PixelRatio));
+    picture.emplace(side, side, QImage::Format_RGB32);
+    picture->setDevicePixelRatio(PixelRatio);
     picture->fill(Qt::white);
   }
   return *picture;

@@ -40,6 +40,10 @@ public:
 
   // Gives every view a fresh white surface (the window's start-up state).
   void MakeWhiteSurfaces();
+  // Draws the next pictures for a screen of this many device pixels per
+  // pixel: at 1, ViewSize pixels square; above, that many times finer, with
+  // lines one device pixel wide.
+  void SetPixelRatio(double ratio) { PixelRatio = ratio; }
 
   // The picture of a view, or null for none.
   const QImage *Picture(PlaneView view) const;
@@ -68,6 +72,7 @@ private:
   std::array<ViewState, PlaneViewCount> Views;
   QRgb PassColor = 0;
   ViewGeometry Geometry;
+  double PixelRatio = 1;
 };
 
 } // namespace korvane

@@ -4,16 +4,21 @@
 #include "runtime/floating_point_error.h"
 
 namespace korvane {
-namespace {
-
 // A view coordinate rounded halves to even.
-std::int64_t Pixel(Extended coordinate) { return RoundHalfEven(coordinate + ViewGeometry::Center); }
+std::int64_t ViewGeometry::Pixel(Extended coordinate) const {
+  return RoundHalfEven(coordinate + Center * PixelRatio);
+}
 
-} // namespace
+PixelPoint ViewGeometry::Middle() const {
+  const std::int64_t middle = Pixel(0);
+  return {middle, middle};
+}
 
-void ViewGeometry::Prepare(double radius, double maxDeviation, double zFactor) {
-  const double scale = StoreDouble(
-      Divide(DrawnRadius, static_cast<Extended>(radius) + static_cast<Extended>(maxDeviation)));
+void ViewGeometry::Prepare(double radius, double maxDeviation, double zFactor, double pixelRatio) {
+  PixelRatio = pixelRatio;
+  const double scale =
+      StoreDouble(Divide(DrawnRadius * pixelRatio,
+                         static_cast<Extended>(radius) + static_cast<Extended>(maxDeviation)));
   ZScale = zFactor > 1 ? StoreDouble(scale / static_cast<Extended>(zFactor)) : scale;
   Scale = scale;
   ZFactor = zFactor;

@@ -17,8 +17,10 @@ struct PixelPoint {
 
 // Where the plane views put a run's points, apart from any drawing: square
 // views of ViewSize pixels with the origin at their center, scaled so that
-// Radius + MaxDeviation reaches DrawnRadius pixels from it. A view position
-// beyond the 64-bit range is an invalid floating-point operation.
+// Radius + MaxDeviation reaches DrawnRadius pixels from it. On a screen of
+// more device pixels per pixel, every length is that many device pixels
+// (the ratio 1 leaves every figure as it is). A view position beyond the
+// 64-bit range is an invalid floating-point operation.
 class ViewGeometry {
 public:
   static constexpr int ViewSize = 226;
@@ -28,16 +30,21 @@ public:
   // Sets the scales of the run; Radius + MaxDeviation of 0 is a division by
   // zero, a scale beyond the double range an overflow. A Z factor above 1
   // shrinks the axis that carries it.
-  void Prepare(double radius, double maxDeviation, double zFactor);
+  void Prepare(double radius, double maxDeviation, double zFactor, double pixelRatio = 1);
+  // The center, where every pass starts.
+  PixelPoint Middle() const;
   // The point's machine X and Y, as the combined view shows all passes.
   PixelPoint Combined(const PathPoint &point) const;
   // The point in its pass's own plane.
   PixelPoint Own(const PathPoint &point) const;
 
 private:
+  std::int64_t Pixel(Extended coordinate) const;
+
   double Scale = 1;
   double ZScale = 1;
   double ZFactor = 1;
+  double PixelRatio = 1;
 };
 
 } // namespace korvane

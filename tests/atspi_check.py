@@ -1,0 +1,69 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What a screen reader hears of Korvane, through the real AT-SPI bus.
+
+Started by tests/atspi-check with Korvane running under a virtual display:
+finds the window's fields, boxes, button and views by name, starts a run long
+enough for the progress dialog, checks that its bar is named, and that the
+finished run is told in the views' descriptions.
+"""
+import sys
+import time
+
+import pyatspi
+
+PATIENCE = 30  # seconds
+
+
+def wait_for(what, find):
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.05)
+    sys.exit("not found: " + what)
+
+
+def descendants(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def named(root, role, name):
+    for node in descendants(root):
+        if node.getRoleName() == role and node.name == name:
+            return node
+    return None
+
+
+def korvane():
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name == "korvane":
+            return application
+    return None
+
+
+def main():
+    app = wait_for("the korvane application", korvane)
+    for field in ("Rádiusz", "Max. kitérés", "Max.szög növekmény", "Körüljárások száma",
+                  "Z szorzó"):
+        wait_for("field " + field, lambda: named(app, "text", field))
+    for box in ("X-Y", "Y-Z", "X-Z"):
+        wait_for("box " + box, lambda: named(app, "check box", box))
+    view = wait_for("view X-Y nézet", lambda: named(app, "image", "X-Y nézet"))
+    before = view.description
+    revolutions = named(app, "text", "Körüljárások száma")
+    revolutions.queryEditableText().setTextContents("3000")
+    button = wait_for("the button", lambda: named(app, "push button", "G kód készítés"))
+    button.queryAction().doAction(0)
+    wait_for("the named progress bar",
+             lambda: named(app, "progress bar", "G kód készítése folyamatban…"))
+    told = wait_for("the finished run in the view's description",
+                    lambda: view.description if "pont kirajzolva" in view.description else None)
+    print("before the run: " + before)
+    print("after the run:  " + told)
+
+
+main()
