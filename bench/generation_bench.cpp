@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "runtime/text_file.h"
 #include "window/pass_colors.h"
 #include "window/plane_views.h"
+#include "window/progress_dialog.h"
 
 namespace korvane::bench {
 namespace {
@@ -125,9 +128,41 @@ void GenerateFileWithProgress(benchmark::State &state) {
 void GenerateFileAndViews(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
-    PlaneViews views(PassColors);
+  PlaneViews views(PassColors);
   for (auto _ : state)
     Generate(MillionPoints(), &views, messages, {FixedSeed});
+  SetPoints(state, MillionPointCount());
+}
+
+// Paints the four pictures into a window-sized surface as often as the
+// progress dialog repaints the window while a long run goes on.
+class LiveRepaint : public RunObserver {
+public:
+  explicit LiveRepaint(const PlaneViews &views) : Views(views) { SinceRepaint.start(); }
+  bool KeepRunning(double) override {
+    if (SinceRepaint.elapsed() >= RunProgressDialog::RepaintMilliseconds) {
+      QPainter painter(&Window);
+      for (const PlaneView view : AllPlaneViews)
+        if (const QImage *picture = Views.Picture(view))
+          painter.drawImage(QPoint(282 + 238 * (view % 2), 8 + 240 * (view / 2)), *picture);
+      SinceRepaint.restart();
+    }
+    return true;
+  }
+
+private:
+  const PlaneViews &Views;
+  QImage Window{751, 479, QImage::Format_RGB32};
+  QElapsedTimer SinceRepaint;
+};
+
+void GenerateFileAndLiveViews(benchmark::State &state) {
+  testing::ScratchDirectory scratch;
+  testing::RecordingMessages messages;
+  PlaneViews views(PassColors);
+  LiveRepaint repaint(views);
+  for (auto _ : state)
+    Generate(MillionPoints(), &views, messages, {FixedSeed, SpaceForFile, &repaint});
   SetPoints(state, MillionPointCount());
 }
 
@@ -196,6 +231,7 @@ BENCHMARK(WriteOnly)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFile)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileWithProgress)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileAndViews)->Apply(RepeatedRuns);
+BENCHMARK(GenerateFileAndLiveViews)->Apply(RepeatedRuns);
 BENCHMARK(GenerateStraightforward)->Apply(RepeatedRuns);
 
 long PeakResidentKilobytes() {
@@ -209,7 +245,7 @@ long PeakResidentKilobytes() {
 void ReportMemory() {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
-    PlaneViews views(PassColors);
+  PlaneViews views(PassColors);
   Generate(TenThousandPoints(), &views, messages, {FixedSeed});
   const long small = PeakResidentKilobytes();
   Generate(MillionPoints(), &views, messages, {FixedSeed});
@@ -250,6 +286,7 @@ int main(int argc, char **argv) {
   return korvane::bench::RunWithRatios(count, arguments.data(),
                                        {{"GenerateFile", "GenerateStraightforward"},
                                         {"GenerateFileWithProgress", "GenerateFile"},
-                                        {"GenerateFileAndViews", "GenerateStraightforward"}},
+                                        {"GenerateFileAndViews", "GenerateStraightforward"},
+                                        {"GenerateFileAndLiveViews", "GenerateFileAndViews"}},
                                        korvane::bench::ReportFloorAndViews);
 }

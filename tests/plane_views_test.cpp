@@ -108,14 +108,14 @@ TEST_F(PlaneViewsTest, NegativeSumMirrorsThroughTheCenter) {
 }
 
 TEST_F(PlaneViewsTest, HalfwayCoordinatesRoundToEven) {
-  // Radius + deviation 110 makes the scale 1.
+  // Radius + deviation of the drawn radius makes the scale 1.
   const struct {
     double X;
     int Pixel;
   } rows[] = {{0.5, 114}, {1.5, 114}, {2.5, 116}, {-0.5, 112}, {-1.5, 112}};
   for (const auto &row : rows) {
     Views.Clear();
-    Views.Prepare(110, 0, 1);
+    Views.Prepare(ViewGeometry::DrawnRadius, 0, 1);
     Views.BeginPass(PlaneXY, true);
     Views.AddPoint(PointAt(row.X, 0));
     const QRect line = ColorBounds(Image(1), Blue);
@@ -137,7 +137,7 @@ TEST_F(PlaneViewsTest, ClearDropsPicturesAndNextPassStartsWhite) {
 }
 
 TEST_F(PlaneViewsTest, FarPointsAreClippedQuickly) {
-  Views.Prepare(110, 0, 1);
+  Views.Prepare(ViewGeometry::DrawnRadius, 0, 1);
   Views.BeginPass(PlaneXY, true);
   Views.AddPoint(PointAt(2e9, 0));
   EXPECT_EQ(ColorBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
@@ -146,7 +146,7 @@ TEST_F(PlaneViewsTest, FarPointsAreClippedQuickly) {
 }
 
 TEST_F(PlaneViewsTest, FarLinesAcrossTheWholeSixtyFourBitRangeAreDrawnExactly) {
-  Views.Prepare(110, 0, 1);
+  Views.Prepare(ViewGeometry::DrawnRadius, 0, 1);
   Views.BeginPass(PlaneXY, true);
   Views.AddPoint(PointAt(3e9, 0));
   EXPECT_EQ(ColorBounds(Image(1), Blue), QRect(QPoint(113, 113), QPoint(225, 113)));
@@ -163,7 +163,7 @@ TEST_F(PlaneViewsTest, FarLinesAcrossTheWholeSixtyFourBitRangeAreDrawnExactly) {
 }
 
 TEST_F(PlaneViewsTest, CoordinateBeyondTheSixtyFourBitRangeIsInvalidOperation) {
-  Views.Prepare(110, 0, 1);
+  Views.Prepare(ViewGeometry::DrawnRadius, 0, 1);
   Views.BeginPass(PlaneXY, true);
   EXPECT_EQ(testing::ErrorTextOf<FloatingPointError>([&] { Views.AddPoint(PointAt(1e19, 0)); }),
             "Invalid floating point operation");
