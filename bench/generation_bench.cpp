@@ -144,7 +144,7 @@ public:
       QPainter painter(&Window);
       for (const PlaneView view : AllPlaneViews)
         if (const QImage *picture = Views.Picture(view))
-          painter.drawImage(QPoint(282 + 238 * (view % 2), 8 + 240 * (view / 2)), *picture);
+          painter.drawImage(0, 0, *picture);
       SinceRepaint.restart();
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "runtime/decimal_separator.h"
@@ -13,25 +14,33 @@ namespace {
 
 constexpr const char *UsageHint = "Try 'korvane generate --help' for the options.";
 
+// The option of each of the five texts, in the order of ParameterFields.
 struct TextOption {
   const char *Name;
   const char *Help;
-  std::string GenerationParameters::*Field;
 };
 
-const TextOption TextOptions[] = {
-    {"radius", "The radius (\"Rádiusz\"). Default: 30.", &GenerationParameters::RadiusText},
-    {"deviation", "The maximum deviation (\"Max. kitérés\"). Default: 2.",
-     &GenerationParameters::MaxDeviationText},
-    {"angle-step", "The maximum angle step in degrees (\"Max.szög növekmény\"). Default: 2.",
-     &GenerationParameters::MaxAngleStepText},
-    {"revolutions", "The number of revolutions (\"Körüljárások száma\"). Default: 1.",
-     &GenerationParameters::RevolutionsText},
-    {"z-factor",
-     "The Z factor (\"Z szorzó\"). Default: 0,5 or 0.5, with the locale's decimal separator "
-     "(the window always starts with 0,5).",
-     &GenerationParameters::ZFactorText},
+constexpr TextOption TextOptions[] = {
+    {"radius", "The radius (\"Rádiusz\")."},
+    {"deviation", "The maximum deviation (\"Max. kitérés\")."},
+    {"angle-step", "The maximum angle step in degrees (\"Max.szög növekmény\")."},
+    {"revolutions", "The number of revolutions (\"Körüljárások száma\")."},
+    {"z-factor", "The Z factor (\"Z szorzó\")."},
 };
+static_assert(std::size(TextOptions) == std::size(ParameterFields));
+
+// The window's default texts, with the decimal separator in force where the
+// window writes a comma (it always starts with "0,5").
+GenerationParameters Defaults() {
+  GenerationParameters defaults;
+  for (const ParameterField &field : ParameterFields) {
+    std::string text = field.DefaultText;
+    std::replace(text.begin(), text.end(), ',', DecimalSeparator());
+    defaults.*field.Text = text;
+  }
+  defaults.PlaneEnabled = {true, true, true};
+  return defaults;
+}
 
 const char *const PlaneNames[PlaneCount] = {"xy", "yz", "xz"};
 
@@ -74,10 +83,15 @@ ParsedOptions ParseGenerateOptions(const QStringList &arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Writes one G-code program, as the window's \"G kód készítés\" does, without a window.\n"
-      "Numbers are read with the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG).");
+      "Numbers are read with the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG);\n"
+      "the default Z factor is written with it (the window always starts with 0,5).");
+  const GenerationParameters defaults = Defaults();
   std::vector<QCommandLineOption> texts;
-  for (const TextOption &option : TextOptions)
-    texts.emplace_back(option.Name, QString::fromUtf8(option.Help), "TEXT");
+  for (std::size_t i = 0; i < std::size(TextOptions); ++i)
+    texts.emplace_back(TextOptions[i].Name,
+                       QString::fromUtf8(TextOptions[i].Help) + " Default: " +
+                           QString::fromStdString(defaults.*ParameterFields[i].Text) + ".",
+                       "TEXT");
   const QCommandLineOption planes(
       "planes", "The planes to run, comma-separated from xy, yz, xz; empty for none. Default: all.",
       "LIST");
@@ -102,11 +116,10 @@ ParsedOptions ParseGenerateOptions(const QStringList &arguments) {
     return UsageMistake("unexpected argument '" + parser.positionalArguments().first() + "'");
 
   GenerateRequest request;
-  request.Parameters = {"30", "2", "2", "1", std::string("0") + DecimalSeparator() + "5",
-                        {true, true, true}};
+  request.Parameters = defaults;
   for (std::size_t i = 0; i < texts.size(); ++i)
     if (parser.isSet(texts[i]))
-      request.Parameters.*TextOptions[i].Field = parser.value(texts[i]).toStdString();
+      request.Parameters.*ParameterFields[i].Text = parser.value(texts[i]).toStdString();
   if (parser.isSet(planes)) {
     const std::optional<PlaneFlags> enabled = PlanesFrom(parser.value(planes));
     if (!enabled)

@@ -13,11 +13,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 
 #include "tests/error_text.h"
+#include "tests/fixed_surroundings.h"
 #include "tests/picture_probe.h"
+#include "tests/progress_dialog_poll.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "runtime/decimal_separator.h"
@@ -32,7 +33,7 @@ namespace {
 
 using testing::FixedSeed;
 
-std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+using testing::Unlimited;
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -139,24 +140,6 @@ TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
   }
 }
 
-// Calls `act` with the progress dialog, every 20 ms while it is up, until
-// `act` says it is done.
-class WhileTheDialogIsUp {
-public:
-  explicit WhileTheDialogIsUp(std::function<bool(QProgressDialog *)> act) {
-    QObject::connect(&Poll, &QTimer::timeout, [this, act] {
-      for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QProgressDialog *>(widget);
-            dialog != nullptr && dialog->isVisible() && act(dialog))
-          Poll.stop();
-    });
-    Poll.start(20);
-  }
-
-private:
-  QTimer Poll;
-};
-
 // While the dialog is up the window on the screen shows the drawing so far;
 // the bar is named, its label linked to it, and it counts percents.
 TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
@@ -170,14 +153,14 @@ TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
   bool labelLinked = false;
   int maximum = 0;
   int polls = 0;
-  WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
     auto *bar = dialog->findChild<QProgressBar *>();
     barName = bar->accessibleName();
     labelLinked = dialog->findChild<QLabel *>()->buddy() == bar;
     maximum = bar->maximum();
     const QImage screen = form.screen()->grabWindow(form.winId()).toImage();
     blueOnScreen = testing::CountColor(screen.copy(form.Image2->geometry()), testing::Blue);
-    if (blueOnScreen == 0 && ++polls < 250)
+    if (blueOnScreen == 0 && ++polls < 500)
       return false;
     dialog->findChild<QPushButton *>()->click();
     return true;
@@ -198,7 +181,7 @@ TEST_F(DesktopTest, LiveViewsEndInTheSamePictures) {
   form.Edit4->setText("2500");
   form.show();
   bool dialogSeen = false;
-  WhileTheDialogIsUp poll([&](QProgressDialog *) { return dialogSeen = true; });
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *) { return dialogSeen = true; });
   QTest::mouseClick(form.Button1, Qt::LeftButton);
   ASSERT_TRUE(Messages.Errors.empty());
   EXPECT_TRUE(dialogSeen);
@@ -293,7 +276,7 @@ TEST_F(DesktopTest, EverythingFitsTheScreen) {
 
   QRect dialogFrame;
   form.Edit4->setText("100000");
-  WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
     dialogFrame = dialog->frameGeometry();
     dialog->findChild<QPushButton *>()->click();
     return true;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -17,8 +16,5 @@ template <typename Error = std::exception, typename Call> std::string ErrorTextO
   }
   return "";
 }
-
-// The clock of the tests' runs: the same seed every time.
-inline std::uint32_t FixedSeed() { return 4242; }
 
 } // namespace korvane::testing

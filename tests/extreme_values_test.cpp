@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/error_text.h"
+#include "tests/fixed_surroundings.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "runtime/decimal_separator.h"

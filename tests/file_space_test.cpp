@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/error_text.h"
+#include "tests/fixed_surroundings.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
@@ -22,7 +23,7 @@ using testing::ScratchDirectory;
 using testing::WriteFile;
 
 using testing::FixedSeed;
-std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+using testing::Unlimited;
 
 GenerationParameters Parameters(const char *revolutions, const char *angleStep,
                                 PlaneFlags enabled = {true, true, true}) {

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command/generate_command.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/error_text.h"
+#include "tests/fixed_surroundings.h"
+#include "tests/lock_holder.h"
 #include "tests/recording_messages.h"
 #include "tests/recording_sink.h"
 #include "tests/scratch_directory.h"
@@ -215,31 +214,10 @@ TEST_F(GenerateFileErrorTest, FullDiskIsError112) {
 
 TEST_F(GenerateFileErrorTest, FileLockedByAnotherProgramIsError32AndKept) {
   WriteFile(ProgramFile::FileName, Previous);
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int descriptor = open(ProgramFile::FileName, O_WRONLY);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const char state = fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
-    (void)!write(ready[1], &state, 1);
-    char ignored;
-    (void)!read(release[0], &ignored, 1);
-    _exit(0);
-  }
-  char state = 0;
-  ASSERT_EQ(read(ready[0], &state, 1), 1);
-  ASSERT_EQ(state, 'y');
+  const testing::LockHolder holder(ProgramFile::FileName, testing::LockKind::PosixWrite);
+  ASSERT_TRUE(holder.Holding());
   EXPECT_EQ(RunError(), "I/O error 32");
   EXPECT_EQ(File(), Previous);
-  (void)!write(release[1], "x", 1);
-  waitpid(child, nullptr, 0);
-  for (const int descriptor : {ready[0], ready[1], release[0], release[1]})
-    close(descriptor);
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/child_process.h"
 
 namespace korvane::testing {
 namespace {
@@ -28,12 +29,6 @@ bool TakeLock(int descriptor, LockKind kind) {
   }
   const bool ofd = kind == LockKind::OfdRead || kind == LockKind::OfdWrite;
   return fcntl(descriptor, ofd ? F_OFD_SETLK : F_SETLK, &lock) == 0;
-}
-
-bool ExitedWithZero(pid_t child) {
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -68,14 +63,14 @@ LockHolder::~LockHolder() {
   (void)!write(Release, "x", 1);
   close(Release);
   if (Child > 0)
-    waitpid(Child, nullptr, 0);
+    WaitForExit(Child);
 }
 
 bool AnotherProcessCanLock(const char *name, LockKind kind) {
   const pid_t child = fork();
   if (child == 0)
     _exit(TakeLock(open(name, O_RDWR), kind) ? 0 : 1);
-  return ExitedWithZero(child);
+  return WaitForExit(child) == 0;
 }
 
 } // namespace korvane::testing

@@ -13,13 +13,14 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 
 #include "tests/error_text.h"
+#include "tests/fixed_surroundings.h"
 #include "tests/directory_listing.h"
 #include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
+#include "tests/progress_dialog_poll.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "runtime/decimal_separator.h"
@@ -398,7 +399,7 @@ TEST_F(MainWindowTest, ShortRunNeverShowsProgress) {
   EXPECT_TRUE(Form.findChildren<QProgressDialog *>().empty());
 }
 
-std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+using testing::Unlimited;
 
 // What the progress dialog showed when the test pressed "Mégse", and whether
 // the window took a key meanwhile.
@@ -410,27 +411,6 @@ struct CancelledDialog {
   QString RadiusAfterKey;
 };
 
-// Calls `act` with the progress dialog once it is up.
-class ProgressDialogPoll {
-public:
-  explicit ProgressDialogPoll(std::function<void(QProgressDialog *)> act) {
-    QObject::connect(&Poll, &QTimer::timeout, [this, act] {
-      for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<QProgressDialog *>(widget);
-        if (dialog != nullptr && dialog->isVisible()) {
-          Poll.stop();
-          act(dialog);
-          return;
-        }
-      }
-    });
-    Poll.start(5);
-  }
-
-private:
-  QTimer Poll;
-};
-
 constexpr const char *Previous = "(previous program)\r\nM30\r\n";
 
 TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
@@ -439,7 +419,7 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   testing::WriteFile(ProgramFile::FileName, Previous);
   ProgressDialogWatcher watcher;
   CancelledDialog seen;
-  ProgressDialogPoll poll([&](QProgressDialog *dialog) {
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
     seen.Label = dialog->labelText();
     seen.Button = dialog->findChild<QPushButton *>()->text();
     seen.Value = dialog->value();
@@ -447,6 +427,7 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
     QTest::keyClick(Form.Edit3, Qt::Key_5);
     seen.RadiusAfterKey = Form.Edit3->text();
     dialog->findChild<QPushButton *>()->click();
+    return true;
   });
   Press();
   EXPECT_EQ(watcher.Shown, 1);
@@ -466,9 +447,10 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
   testing::WriteFile(ProgramFile::FileName, Previous);
   Form.show();
   bool stillOpenWhenAsked = false;
-  ProgressDialogPoll poll([&](QProgressDialog *dialog) {
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
     EXPECT_FALSE(dialog->isModal());
     stillOpenWhenAsked = !Form.close() && Form.isVisible();
+    return true;
   });
   Press();
   EXPECT_TRUE(stillOpenWhenAsked);

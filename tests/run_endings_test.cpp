@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tests/error_text.h"
+#include "tests/fixed_surroundings.h"
 #include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
@@ -28,7 +29,7 @@ using testing::ScratchDirectory;
 using testing::WriteFile;
 
 using testing::FixedSeed;
-std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+using testing::Unlimited;
 
 constexpr const char *Previous = "(previous program)\r\nM30\r\n";
 

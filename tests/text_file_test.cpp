@@ -7,10 +7,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "tests/child_process.h"
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/lock_holder.h"
@@ -213,9 +213,7 @@ bool AsOrdinaryUser(const std::function<bool()> &check) {
     constexpr uid_t Nobody = 65534;
     _exit(setgid(Nobody) == 0 && setuid(Nobody) == 0 && check() ? 0 : 1);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return testing::WaitForExit(child) == 0;
 }
 
 // A file in a directory Korvane may not write is written in place; another

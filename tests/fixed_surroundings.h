@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/free_space.h"
+
+namespace korvane::testing {
+
+// The clock of the tests' runs: the same seed every time.
+inline std::uint32_t FixedSeed() { return 4242; }
+
+// Free space that is never asked for, so no run is refused for its size.
+inline std::uint64_t Unlimited(const char *) { return UnknownSpace; }
+
+} // namespace korvane::testing
