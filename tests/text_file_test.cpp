@@ -2,6 +2,7 @@
 #include "runtime/text_file.h"
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -88,6 +89,31 @@ TEST(TextFile, UnclosedFileLeavesTheDirectoryAsItWas) {
     file.Write(std::string(1000, 'n').data(), 1000);
   }
   EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "old\r\n"}}));
+}
+
+// A run killed mid-write cannot remove its replacement; the next run does,
+// but leaves one that a running writer holds locked, and names not its own.
+TEST(TextFile, ReplacementOfAKilledRunGoesAtTheNextRun) {
+  ScratchDirectory scratch;
+  WriteFile("out.txt", "old\r\n");
+  const pid_t killed = fork();
+  if (killed == 0) {
+    TextFile file("out.txt");
+    file.Write(std::string(1000, 'k').data(), 1000);
+    raise(SIGKILL);
+  }
+  ASSERT_EQ(testing::WaitForExit(killed), 128 + SIGKILL);
+  ASSERT_EQ(ListDirectory().size(), 2u);
+  WriteFile(".out.txt.0123456789ab", "running\r\n");
+  WriteFile(".out.txt.notours", "other\r\n");
+  const LockHolder running(".out.txt.0123456789ab", LockKind::FlockExclusive);
+  ASSERT_TRUE(running.Holding());
+  TextFile file("out.txt");
+  file.Write("new\r\n", 5);
+  file.Close();
+  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "new\r\n"},
+                                                        {".out.txt.0123456789ab", "running\r\n"},
+                                                        {".out.txt.notours", "other\r\n"}}));
 }
 
 TEST(TextFile, NewFileTakesTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {

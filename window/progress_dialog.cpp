@@ -48,6 +48,8 @@ void RunProgressDialog::Open() {
   Dialog->setAutoReset(false);
   Dialog->setAutoClose(false);
   Dialog->show();
+  // The window's keys are held, so the dialog takes them: Escape cancels.
+  Dialog->activateWindow();
   SinceRepaint.start();
 }
 

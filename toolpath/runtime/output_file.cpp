@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runtime/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -61,14 +64,49 @@ struct stat Claim(int descriptor) {
   return status;
 }
 
+constexpr std::size_t SuffixBytes = 6;
+
 std::string RandomSuffix() {
-  unsigned char bytes[6] = {};
+  unsigned char bytes[SuffixBytes] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
     ThrowLastError();
   char text[2 * sizeof bytes + 1];
   for (std::size_t i = 0; i < sizeof bytes; ++i)
     std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
   return text;
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Whether a name in the directory is one of this target's replacements:
+// the prefix and the random suffix.
+bool ReplacementName(std::string_view name, std::string_view prefix) {
+  return name.size() == prefix.size() + 2 * SuffixBytes && name.substr(0, prefix.size()) == prefix &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), IsHex);
+}
+
+// A replacement is left behind when the run that wrote it was killed before
+// it could remove it: a running Korvane holds its replacement locked.
+bool LeftBehind(int directory, const char *name) {
+  const int file = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file == -1)
+    return false;
+  struct stat status {};
+  const bool left = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+                    ::flock(file, LOCK_EX | LOCK_NB) == 0;
+  ::close(file);
+  return left;
+}
+
+// Removes the replacements of this target that killed runs left behind.
+void RemoveLeftBehind(int directory, std::string_view prefix) {
+  DIR *listing = directory == -1 ? nullptr : ::fdopendir(::dup(directory));
+  if (listing == nullptr)
+    return;
+  while (const dirent *entry = ::readdir(listing))
+    if (ReplacementName(entry->d_name, prefix) && LeftBehind(directory, entry->d_name))
+      ::unlinkat(directory, entry->d_name, 0);
+  ::closedir(listing);
 }
 
 bool SameFile(const struct stat &a, const struct stat &b) {
@@ -108,9 +146,11 @@ void OutputFile::OpenOld() {
 
 void OutputFile::CreateReplacement() {
   Directory = ::open(Target.Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string prefix = "." + Target.Base + ".";
+  RemoveLeftBehind(Directory, prefix);
   constexpr int Tries = 100;
   for (int tried = 1; File == -1; ++tried) {
-    const std::string name = Target.Directory + "/." + Target.Base + "." + RandomSuffix();
+    const std::string name = Target.Directory + "/" + prefix + RandomSuffix();
     File = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,
                   0666);
     if (File != -1)

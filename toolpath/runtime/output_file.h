@@ -13,7 +13,8 @@ namespace korvane {
 // the bytes go to a new file beside it, created exclusively with the old
 // file's permissions (or a new file's), which takes the name only on Commit,
 // after its data reached the disk; until then the name keeps what it had, and
-// a file that never commits is removed. A device or pipe in the name's place,
+// a file that never commits is removed. What a killed run could not remove
+// (a replacement nobody holds locked) goes at the next run's start. A device or pipe in the name's place,
 // or a file in a directory Korvane may not write, is written in place.
 //
 // The old file and the new one are both held with a write lock of each kind
