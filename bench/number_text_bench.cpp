@@ -8,8 +8,8 @@
 
 #include "bench/ratio_reporter.h"
 #include "tests/number_reference.h"
-#include "runtime/number_text.h"
-#include "runtime/parse_number.h"
+#include "numbers/number_text.h"
+#include "numbers/parse_number.h"
 
 namespace korvane::bench {
 namespace {

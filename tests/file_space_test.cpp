@@ -11,7 +11,7 @@
 #include "tests/small_disk.h"
 #include "runtime/decimal_separator.h"
 #include "command/generate_command.h"
-#include "runtime/parse_number.h"
+#include "numbers/parse_number.h"
 #include "generation/program_file.h"
 #include "generation/size_message.h"
 

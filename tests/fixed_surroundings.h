@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/free_space.h"
+#include "files/free_space.h"
 
 namespace korvane::testing {
 

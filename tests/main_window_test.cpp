@@ -24,7 +24,7 @@
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "runtime/decimal_separator.h"
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 #include "generation/program_file.h"
 #include "window/message_boxes.h"
 

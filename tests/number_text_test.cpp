@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 
 #include <algorithm>
 #include <cfloat>

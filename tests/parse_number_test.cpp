@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/parse_number.h"
+#include "numbers/parse_number.h"
 
 #include <cfloat>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "tests/error_text.h"
 
 #include "runtime/floating_point_error.h"
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 
 namespace korvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "tests/locale_guard.h"
-#include "runtime/number_text.h"
-#include "runtime/parse_number.h"
+#include "numbers/number_text.h"
+#include "numbers/parse_number.h"
 
 namespace korvane {
 namespace {

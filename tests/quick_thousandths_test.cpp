@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/quick_thousandths.h"
+#include "numbers/quick_thousandths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/text_file.h"
+#include "files/text_file.h"
 
 #include <chrono>
 #include <csignal>
@@ -16,7 +16,7 @@
 #include "tests/error_text.h"
 #include "tests/lock_holder.h"
 #include "tests/scratch_directory.h"
-#include "runtime/in_out_error.h"
+#include "files/in_out_error.h"
 
 namespace korvane {
 namespace {

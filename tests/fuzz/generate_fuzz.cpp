@@ -9,7 +9,7 @@
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
 #include "command/generate_command.h"
-#include "runtime/parse_number.h"
+#include "numbers/parse_number.h"
 #include "generation/program_file.h"
 
 // The whole command without views, in a scratch directory: the first byte

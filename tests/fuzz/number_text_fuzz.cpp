@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/number_reference.h"
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "tests/number_reference.h"
 #include "runtime/floating_point_error.h"
-#include "runtime/number_text.h"
-#include "runtime/parse_number.h"
+#include "numbers/number_text.h"
+#include "numbers/parse_number.h"
 
 // Every text either parses or fails with the conversion or the overflow
 // error; every parsed value writes exactly as the slow reference writes it.

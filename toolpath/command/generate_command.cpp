@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/parse_number.h"
+#include "numbers/parse_number.h"
 
 namespace korvane {
 namespace {

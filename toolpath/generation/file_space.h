@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "generation/toolpath_generator.h"
-#include "runtime/free_space.h"
+#include "files/free_space.h"
 
 namespace korvane {
 

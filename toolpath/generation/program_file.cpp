@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "runtime/decimal_separator.h"
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 
 namespace korvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/text_file.h"
+#include "files/text_file.h"
 #include "path/parameters.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "runtime/text_file.h"
+#include "files/text_file.h"
 #include "generation/toolpath_generator.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 
 namespace korvane {
 namespace {

@@ -7,7 +7,7 @@
 #include "generation/direction_turns.h"
 #include "path/parameters.h"
 #include "runtime/floating_point_error.h"
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 #include "runtime/trigonometry.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/file_target.h"
+#include "files/file_target.h"
 
 namespace korvane {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/binary_parts.h"
+#include "numbers/binary_parts.h"
 
 namespace korvane {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/parse_number.h"
+#include "numbers/parse_number.h"
 
 #include <cmath>
 #include <cstdint>

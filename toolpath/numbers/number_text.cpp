@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/number_text.h"
+#include "numbers/number_text.h"
 
 #include <array>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <optional>
 
-#include "runtime/binary_parts.h"
-#include "runtime/decimal_expansion.h"
+#include "numbers/binary_parts.h"
+#include "numbers/decimal_expansion.h"
 #include "runtime/decimal_separator.h"
-#include "runtime/quick_thousandths.h"
+#include "numbers/quick_thousandths.h"
 
 namespace korvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/output_file.h"
+#include "files/output_file.h"
 
 namespace korvane {
 

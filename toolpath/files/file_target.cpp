@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/file_target.h"
+#include "files/file_target.h"
 
 #include <climits>
 #include <fcntl.h>

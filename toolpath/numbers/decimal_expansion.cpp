@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/decimal_expansion.h"
+#include "numbers/decimal_expansion.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/binary_parts.h"
+#include "numbers/binary_parts.h"
 #include "runtime/classic_locale.h"
 
 namespace korvane {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/free_space.h"
+#include "files/free_space.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "runtime/extended.h"
-#include "runtime/file_target.h"
+#include "files/file_target.h"
 
 namespace korvane {
 namespace {

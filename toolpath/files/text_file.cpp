@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/text_file.h"
+#include "files/text_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
-#include "runtime/in_out_error.h"
+#include "files/in_out_error.h"
 
 namespace korvane {
 

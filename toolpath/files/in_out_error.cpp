@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/in_out_error.h"
+#include "files/in_out_error.h"
 
 #include <cerrno>
 
