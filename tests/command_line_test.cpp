@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/child_process.h"
+#include "tests/unfinished_file.h"
 #include "tests/error_text.h"
 #include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
@@ -212,25 +213,13 @@ TEST_F(CommandLineTest, UsageMistakesExitWithTwo) {
             0);
 }
 
-// Waits until the run's hidden replacement file has something in it.
-bool ReplacementGrows() {
-  for (int tries = 0; tries < 2000; ++tries) {
-    for (const auto &entry : fs::directory_iterator("."))
-      if (entry.path().filename().string().rfind(".quelm.tap.", 0) == 0 &&
-          entry.file_size() > 100000)
-        return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 TEST_F(CommandLineTest, InterruptOrTerminateStopsTheRunAndLeavesTheOldFile) {
   for (const int signal : {SIGINT, SIGTERM}) {
     WriteFile(ProgramFile::FileName, Previous);
     const pid_t child =
         testing::StartProgram(Command({"--revolutions", "100000"}), Headless(Comma.Locale),
                               STDERR_FILENO);
-    ASSERT_TRUE(ReplacementGrows());
+    ASSERT_TRUE(testing::UnfinishedFileGrows(child));
     kill(child, signal);
     EXPECT_EQ(testing::WaitForExit(child), 128 + signal);
     EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}));

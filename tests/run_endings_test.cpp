@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -7,16 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command/generate_command.h"
+#include "generation/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
+#include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
-#include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
-#include "runtime/decimal_separator.h"
-#include "runtime/floating_point_error.h"
-#include "command/generate_command.h"
-#include "generation/program_file.h"
 
 namespace korvane {
 namespace {
@@ -67,18 +68,23 @@ public:
   int Reports = 0;
 };
 
-// A file-size limit for the object's lifetime.
+// A file-size limit for the object's lifetime, with SIGXFSZ ignored as
+// Korvane's entry points ignore it, so the write fails instead.
 class FileSizeLimit {
 public:
-  explicit FileSizeLimit(rlim_t bytes) {
+  explicit FileSizeLimit(rlim_t bytes) : Handler(std::signal(SIGXFSZ, SIG_IGN)) {
     getrlimit(RLIMIT_FSIZE, &Saved);
     rlimit limit = Saved;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &Saved); }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &Saved);
+    std::signal(SIGXFSZ, Handler);
+  }
 
 private:
+  void (*Handler)(int);
   rlimit Saved{};
 };
 
@@ -92,8 +98,9 @@ protected:
 
   // The error text of a run, "" when it completes, "cancelled" when stopped.
   std::string RunError(const GenerationParameters &parameters, ViewSink *views = nullptr) {
-    return testing::ErrorTextOf(
-        [&] { Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer}); });
+    return testing::ErrorTextOf([&] {
+      Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer});
+    });
   }
 
   // The program the same run writes undisturbed, into a directory of its own.

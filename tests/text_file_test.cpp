@@ -10,13 +10,15 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include "files/in_out_error.h"
 #include "tests/child_process.h"
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/lock_holder.h"
 #include "tests/scratch_directory.h"
-#include "files/in_out_error.h"
+#include "tests/system_call_faults.h"
 
 namespace korvane {
 namespace {
@@ -35,32 +37,38 @@ constexpr LockKind AllLockKinds[] = {LockKind::FlockShared, LockKind::FlockExclu
                                      LockKind::PosixRead,   LockKind::PosixWrite,
                                      LockKind::OfdRead,     LockKind::OfdWrite};
 
-// The one file in the directory besides the given one: the replacement
-// being written.
-fs::path ReplacementBeside(const std::string &name) {
-  fs::path found;
-  for (const auto &[entry, bytes] : ListDirectory())
-    if (entry != name)
-      found = entry;
-  return found;
+// The sizes of the writes handed to the operating system.
+std::vector<std::size_t> Handed;
+
+SystemCalls RecordingWrites() {
+  SystemCalls calls = LibraryCalls();
+  calls.Write = [](int descriptor, const void *bytes, std::size_t length) {
+    Handed.push_back(length);
+    return LibraryCalls().Write(descriptor, bytes, length);
+  };
+  return calls;
 }
 
-TEST(TextFile, HandsTheBufferOverOnlyWhenFullAndOnClose) {
+// A full buffer goes out only when more text comes, so the last one goes out
+// on Close, after the file was checked.
+TEST(TextFile, HandsTheBufferOverOnlyWhenFullAndMoreComesAndOnClose) {
   ScratchDirectory scratch;
+  Handed.clear();
+  const testing::CallsInUse recording(RecordingWrites());
   TextFile file("out.txt");
-  const fs::path replacement = ReplacementBeside("out.txt");
-  ASSERT_FALSE(replacement.empty());
-  EXPECT_EQ(replacement.string().rfind(".out.txt.", 0), 0u) << replacement;
   const std::string text(300, 'a');
   file.Write(text.data(), 127);
-  EXPECT_EQ(ReadFile(replacement).size(), 0u);
   file.Write(text.data(), 1);
-  EXPECT_EQ(ReadFile(replacement).size(), 128u);
+  EXPECT_EQ(Handed, std::vector<std::size_t>{});
   file.Write(text.data(), 200);
-  EXPECT_EQ(ReadFile(replacement).size(), 256u);
+  EXPECT_EQ(Handed, (std::vector<std::size_t>{128, 128}));
+  file.Write(text.data(), 56);
+  EXPECT_EQ(Handed, (std::vector<std::size_t>{128, 128}));
   EXPECT_FALSE(fs::exists("out.txt"));
+  EXPECT_EQ(ListDirectory(), testing::DirectoryListing{});
   file.Close();
-  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", std::string(328, 'a')}}));
+  EXPECT_EQ(Handed, (std::vector<std::size_t>{128, 128, 128}));
+  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", std::string(384, 'a')}}));
 }
 
 // The old file keeps its bytes until Close, and a reader that had it open
@@ -91,43 +99,18 @@ TEST(TextFile, UnclosedFileLeavesTheDirectoryAsItWas) {
   EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "old\r\n"}}));
 }
 
-// A run killed mid-write cannot remove its replacement; the next run does,
-// but leaves one that a running writer holds locked, and names not its own.
-TEST(TextFile, ReplacementOfAKilledRunGoesAtTheNextRun) {
-  ScratchDirectory scratch;
-  WriteFile("out.txt", "old\r\n");
-  const pid_t killed = fork();
-  if (killed == 0) {
-    TextFile file("out.txt");
-    file.Write(std::string(1000, 'k').data(), 1000);
-    raise(SIGKILL);
-  }
-  ASSERT_EQ(testing::WaitForExit(killed), 128 + SIGKILL);
-  ASSERT_EQ(ListDirectory().size(), 2u);
-  WriteFile(".out.txt.0123456789ab", "running\r\n");
-  WriteFile(".out.txt.notours", "other\r\n");
-  const LockHolder running(".out.txt.0123456789ab", LockKind::FlockExclusive);
-  ASSERT_TRUE(running.Holding());
-  TextFile file("out.txt");
-  file.Write("new\r\n", 5);
-  file.Close();
-  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "new\r\n"},
-                                                        {".out.txt.0123456789ab", "running\r\n"},
-                                                        {".out.txt.notours", "other\r\n"}}));
-}
-
 TEST(TextFile, NewFileTakesTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
   ScratchDirectory scratch;
   const mode_t previousMask = umask(022);
   TextFile("new.txt").Close();
   WriteFile("kept.txt", "old");
-  fs::permissions("kept.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                  fs::perms::group_read);
+  fs::permissions("kept.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   TextFile("kept.txt").Close();
   umask(previousMask);
-  EXPECT_EQ(fs::status("new.txt").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
+  EXPECT_EQ(fs::status("new.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read |
+                                                     fs::perms::others_read);
   EXPECT_EQ(fs::status("kept.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -138,20 +121,26 @@ TEST(TextFile, FileLockedByAnotherProgramInAnyWayIsRefusedAndKept) {
     WriteFile("out.txt", "old\r\n");
     LockHolder holder("out.txt", kind);
     ASSERT_TRUE(holder.Holding()) << LockName(kind);
-    EXPECT_EQ(ErrorTextOf<InOutError>([] { TextFile("out.txt").Close(); }), "I/O error 32") << LockName(kind);
+    EXPECT_EQ(ErrorTextOf<InOutError>([] { TextFile("out.txt").Close(); }), "I/O error 32")
+        << LockName(kind);
     EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", "old\r\n"}}))
         << LockName(kind);
   }
 }
 
-// Both the file being replaced and its replacement are locked in every way
-// another program may ask for, until Close.
+// Both the file being replaced and its replacement (seen where it has a
+// name) are locked in every way another program may ask for, until Close.
 TEST(TextFile, RefusesOtherProgramsLocksWhileOpen) {
   ScratchDirectory scratch;
   WriteFile("out.txt", "old\r\n");
+  const testing::CallsInUse named(testing::WithoutUnnamedFiles());
   {
     TextFile file("out.txt");
-    const std::string replacement = ReplacementBeside("out.txt").string();
+    std::string replacement;
+    for (const auto &[entry, bytes] : ListDirectory())
+      if (entry != "out.txt")
+        replacement = entry;
+    ASSERT_EQ(replacement.rfind(".korvane.", 0), 0u) << replacement;
     for (const LockKind kind : AllLockKinds) {
       EXPECT_FALSE(AnotherProcessCanLock("out.txt", kind)) << LockName(kind);
       EXPECT_FALSE(AnotherProcessCanLock(replacement.c_str(), kind)) << LockName(kind);
@@ -244,16 +233,15 @@ bool AsOrdinaryUser(const std::function<bool()> &check) {
 
 // A file in a directory Korvane may not write is written in place; another
 // program that cuts it short meanwhile makes Close fail before the last text
-// is written, so the file never looks complete.
+// is written, and the old bytes come back.
 TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
   ScratchDirectory scratch;
   fs::permissions(".", fs::perms::all);
   fs::create_directory("fixed");
   WriteFile("fixed/out.txt", std::string(1000, 'x'));
   fs::permissions("fixed/out.txt", fs::perms::all);
-  fs::permissions("fixed", fs::perms::owner_all | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read |
-                               fs::perms::others_exec);
+  fs::permissions("fixed", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
   if (geteuid() != 0)
     fs::permissions("fixed", fs::perms::owner_write, fs::perm_options::remove);
   const bool whole = AsOrdinaryUser([] {
@@ -271,8 +259,10 @@ TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
     file.Write(std::string(300, 'b').data(), 300);
     file.Write("end\r\n", 5);
     const std::string error = ErrorTextOf<InOutError>([&] { file.Close(); });
-    const std::string left = ReadFile("fixed/out.txt");
-    return error == "I/O error 32" && left.find("end") == std::string::npos;
+    const bool unfinishedMeanwhile = ReadFile("fixed/out.txt").find("end") == std::string::npos;
+    file.Abandon();
+    return error == "I/O error 32" && unfinishedMeanwhile &&
+           ReadFile("fixed/out.txt") == std::string(300, 'a') + "end\r\n";
   });
   EXPECT_TRUE(guarded);
 }

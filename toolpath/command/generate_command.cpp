@@ -44,14 +44,19 @@ void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessa
   if (environment.Observer != nullptr)
     progress.emplace(numbers, parameters.PlaneEnabled, *environment.Observer);
   ProgramFile file;
-  file.Open(numbers, environment.FileName.c_str(), progress ? &*progress : nullptr);
   std::vector<PathSink *> sinks{&file};
   if (views != nullptr)
     sinks.push_back(views);
   if (progress)
     sinks.push_back(&*progress);
-  Run(numbers, bounds, parameters.PlaneEnabled, sinks, random);
-  file.Finish();
+  try {
+    file.Open(numbers, environment.FileName.c_str(), progress ? &*progress : nullptr);
+    Run(numbers, bounds, parameters.PlaneEnabled, sinks, random);
+    file.Finish();
+  } catch (...) {
+    file.Abandon();
+    throw;
+  }
 }
 
 } // namespace korvane

@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/file_target.h"
 
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
+
+#include "files/in_out_error.h"
+#include "files/system_calls.h"
 
 namespace korvane {
 namespace {
 
 // The kernel's own limit on links followed in one name.
 constexpr int MostLinksFollowed = 40;
+
+[[noreturn]] void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
 
 std::string DirectoryOf(const std::string &path) {
   const std::size_t slash = path.rfind('/');
@@ -24,18 +32,88 @@ std::string BaseOf(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::optional<int> DescriptorNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  return std::stoi(std::string(digits));
+}
+
+// The open descriptor of this process that a name stands for, if it is one.
+std::optional<int> OwnDescriptorNamed(const std::string &path) {
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  std::optional<int> number;
+  if (path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr")
+    number = path == "/dev/stdin" ? 0 : path == "/dev/stdout" ? 1 : 2;
+  for (const std::string_view prefix :
+       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+        std::string_view("/proc/thread-self/fd/"), std::string_view(own)})
+    if (std::string_view(path).substr(0, prefix.size()) == prefix)
+      number = DescriptorNumber(std::string_view(path).substr(prefix.size()));
+  if (number && ::fcntl(*number, F_GETFD) == -1)
+    return std::nullopt;
+  return number;
+}
+
+struct stat StatusOf(const std::string &path, int flags) {
+  struct stat status {};
+  if (Calls().StatusAt(AT_FDCWD, path.c_str(), &status, flags) == -1)
+    ThrowLastError();
+  return status;
+}
+
+// The kernel follows a link in a sticky world-writable directory only for
+// the link's owner or when the directory's owner owns the link too, so a
+// link planted there by another user cannot aim someone's write elsewhere.
+void CheckMayFollow(const struct stat &link, const std::string &directory) {
+  const struct stat holder = StatusOf(directory, 0);
+  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+  if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid)
+    throw InOutError(FileAccessDenied);
+}
+
 // The link's content, taken relative to the link's own directory.
 std::string FollowLink(const std::string &link) {
-  char target[PATH_MAX];
-  const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-  if (length <= 0 || static_cast<std::size_t>(length) == sizeof target)
-    return link;
-  const std::string text(target, static_cast<std::size_t>(length));
+  char content[PATH_MAX];
+  const ssize_t length = Calls().ReadLinkAt(AT_FDCWD, link.c_str(), content, sizeof content);
+  if (length == -1)
+    ThrowLastError();
+  if (length == 0 || static_cast<std::size_t>(length) == sizeof content)
+    throw InOutError(InvalidFilename);
+  const std::string text(content, static_cast<std::size_t>(length));
   return text.front() == '/' ? text : DirectoryOf(link) + "/" + text;
 }
 
+bool InGroup(gid_t group) {
+  if (group == ::getegid())
+    return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(NGROUPS_MAX));
+  const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int i = 0; i < count; ++i)
+    if (groups[static_cast<std::size_t>(i)] == group)
+      return true;
+  return false;
+}
+
+// Whether a new file of this user's can be given the old file's owner and
+// group. (A sticky directory's rename then never refuses: the runner owns
+// the file or is the superuser.)
+bool MayGiveOwner(const struct stat &file) {
+  return ::geteuid() == 0 || (file.st_uid == ::geteuid() && InGroup(file.st_gid));
+}
+
 bool DirectoryWritable(const std::string &directory) {
-  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  if (Calls().AccessAt(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+    return true;
+  if (errno == EACCES || errno == EROFS || errno == EPERM)
+    return false;
+  ThrowLastError();
+}
+
+WriteMode ModeFor(const FileTarget &target) {
+  const bool replaceable = DirectoryWritable(target.Directory) && target.Status.st_nlink == 1 &&
+                           MayGiveOwner(target.Status);
+  return replaceable ? WriteMode::Replace : WriteMode::InPlace;
 }
 
 } // namespace
@@ -43,27 +121,38 @@ bool DirectoryWritable(const std::string &directory) {
 FileTarget LocateTarget(const char *name) {
   FileTarget target;
   target.Path = name;
-  struct stat status {};
-  bool unresolved = false;
-  for (int links = 0; ::lstat(target.Path.c_str(), &status) == 0; ++links) {
-    target.Exists = true;
-    if (!S_ISLNK(status.st_mode))
-      break;
-    const std::string next = FollowLink(target.Path);
-    // A loop of links, or one that cannot be read: the open names the fault.
-    if (links == MostLinksFollowed || next == target.Path) {
-      unresolved = true;
+  if (target.Path.empty())
+    throw InOutError(InvalidFilename);
+  for (int links = 0;; ++links) {
+    if (const std::optional<int> descriptor = OwnDescriptorNamed(target.Path)) {
+      target.Kind = TargetKind::OwnDescriptor;
+      target.Descriptor = *descriptor;
+      return target;
+    }
+    struct stat status {};
+    if (Calls().StatusAt(AT_FDCWD, target.Path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1) {
+      if (errno != ENOENT)
+        ThrowLastError();
+      target.Kind = TargetKind::New;
       break;
     }
-    target.Path = next;
-    target.Exists = false;
+    if (!S_ISLNK(status.st_mode)) {
+      target.Kind = S_ISREG(status.st_mode) ? TargetKind::Regular : TargetKind::Special;
+      target.Status = status;
+      break;
+    }
+    if (links == MostLinksFollowed)
+      throw InOutError(InOutNumberFor(ELOOP));
+    CheckMayFollow(status, DirectoryOf(target.Path));
+    target.Path = FollowLink(target.Path);
   }
   target.Directory = DirectoryOf(target.Path);
   target.Base = BaseOf(target.Path);
-  target.Regular = target.Exists && !unresolved && S_ISREG(status.st_mode);
-  const bool replaceable =
-      !target.Exists || (target.Regular && DirectoryWritable(target.Directory));
-  target.Mode = replaceable ? WriteMode::Replace : WriteMode::InPlace;
+  if (target.Kind == TargetKind::New &&
+      (target.Base.empty() || target.Base == "." || target.Base == ".."))
+    throw InOutError(InvalidFilename);
+  if (target.Kind == TargetKind::Regular)
+    target.Mode = ModeFor(target);
   return target;
 }
 

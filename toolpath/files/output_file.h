@@ -2,26 +2,30 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
 
 #include "files/file_target.h"
+#include "files/replacement.h"
+#include "files/saved_content.h"
 
 namespace korvane {
 
 // The descriptor a program's bytes are written to, and what makes them the
-// file of that name. A regular file (or a new one) is replaced all at once:
-// the bytes go to a new file beside it, created exclusively with the old
-// file's permissions (or a new file's), which takes the name only on Commit,
-// after its data reached the disk; until then the name keeps what it had, and
-// a file that never commits is removed. What a killed run could not remove
-// (a replacement nobody holds locked) goes at the next run's start. A device or pipe in the name's place,
-// or a file in a directory Korvane may not write, is written in place.
+// file of that name: a run ends in the whole new file or leaves the old one.
 //
-// The old file and the new one are both held with a write lock of each kind
-// (POSIX/OFD and BSD flock) for the whole run, so other programs that ask for
-// either are refused; a name that another program holds locked, in either
-// way, shared or exclusive, is refused with I/O error 32 and left as it was.
-// A read-only file and a directory in the name's place give "File access
+// A new file, or a regular file this user may replace as it is, is written
+// into a Replacement that takes the name only on Commit, after its bytes
+// reached the disk, with the old file's owner, group, mode (without setuid
+// and setgid), ACLs and extended attributes. Any other regular file is
+// written in place: its old bytes are kept aside first and put back on every
+// ending short of Commit. Something that is not a regular file (a device, a
+// pipe, a socket, this process's own standard output) is written where it
+// stands, as a stream.
+//
+// The old file and the new one are held with a write lock of each kind
+// (OFD and BSD flock) for the whole run; a name that another program holds
+// locked, in either way, is refused with I/O error 32 and left as it was. A
+// read-only file and a directory in the name's place give "File access
 // denied". Every failure throws InOutError.
 class OutputFile {
 public:
@@ -30,34 +34,48 @@ public:
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
-  int Descriptor() const { return File; }
-  // Whether writes may find the descriptor not ready (a pipe or device,
-  // opened without blocking so that nobody at the other end can hang the
-  // program).
-  bool MayWait() const { return !Regular; }
+  int Descriptor() const;
+  // Whether writes may find the descriptor not ready or be interrupted
+  // while they wait (a stream: a pipe or a device, whose other end may be
+  // slow).
+  bool IsStream() const { return Way == WriteWay::Stream; }
 
   // Refuses (I/O error 32) a regular file that another program has changed
   // or taken away since it was opened: its length is not the `length` bytes
   // written, or its name no longer leads to it.
   void CheckUntouched(std::uint64_t length) const;
-  // Makes the written bytes the file of that name: syncs them, closes the
-  // file and, when replacing, renames it over the name and syncs the
-  // directory.
+  // Makes the written bytes the file of that name.
   void Commit();
+  // Leaves the name as it was: removes the replacement, or puts the old
+  // bytes back. Throws InOutError when the old bytes could not be put back.
+  void Abandon();
+  // As Abandon, without throwing (for endings that cannot report).
+  void AbandonQuietly() noexcept;
 
 private:
+  enum class WriteWay { Stream, Replace, InPlace };
+  enum class Stage { Writing, Committed, Abandoned };
+
+  void OpenStream();
+  void OpenDirectory();
   void OpenOld();
-  void CreateReplacement();
-  void OpenInPlace();
-  void Discard();
+  void Replace();
+  void WriteInPlace();
+  void RestoreOld();
+  void CloseAll() noexcept;
 
   FileTarget Target;
-  int Old = -1;
+  WriteWay Way = WriteWay::Stream;
+  Stage Now = Stage::Writing;
   int File = -1;
-  bool Regular = true;
   int Directory = -1;
-  std::string Replacement;
-  bool Committed = false;
+  std::optional<Replacement> New;
+  std::optional<SavedContent> Saved;
 };
+
+// Leaves every file that is still being written as it was: for endings the
+// stack does not unwind from (exit() from a lost display). Safe to call more
+// than once.
+void AbandonUnfinishedFiles();
 
 } // namespace korvane

@@ -4,40 +4,42 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
-#include <unistd.h>
 
 #include "files/in_out_error.h"
+#include "files/system_calls.h"
 
 namespace korvane {
 
 TextFile::TextFile(const char *name, WriteWaiter *waiter) : Output(name), Waiter(waiter) {}
 
+// A full buffer is handed over only when more text comes, so the buffer
+// that holds the last line goes out on Close, after the file was checked.
 void TextFile::Write(const char *text, std::size_t length) {
-  if (length < BufferSize - Used) {
+  if (length <= BufferSize - Used) {
     std::memcpy(Buffer + Used, text, length);
     Used += length;
     return;
   }
   while (length > 0) {
+    if (Used == BufferSize)
+      Flush();
     const std::size_t room = BufferSize - Used;
     const std::size_t part = length < room ? length : room;
     std::memcpy(Buffer + Used, text, part);
     Used += part;
     text += part;
     length -= part;
-    if (Used == BufferSize)
-      Flush();
   }
 }
 
 void TextFile::Flush() {
   std::size_t done = 0;
   while (done < Used) {
-    const ssize_t written = ::write(Output.Descriptor(), Buffer + done, Used - done);
+    const ssize_t written = Calls().Write(Output.Descriptor(), Buffer + done, Used - done);
     if (written >= 0)
       done += static_cast<std::size_t>(written);
-    else if (errno == EAGAIN && Output.MayWait())
-      WaitForReader();
+    else if (Output.IsStream() && (errno == EAGAIN || errno == EINTR))
+      WaitForReader(errno == EAGAIN);
     else if (errno != EINTR)
       throw InOutError(InOutNumberFor(errno));
   }
@@ -45,9 +47,13 @@ void TextFile::Flush() {
   Used = 0;
 }
 
-void TextFile::WaitForReader() {
-  pollfd ready{Output.Descriptor(), POLLOUT, 0};
-  ::poll(&ready, 1, WaitSliceMilliseconds);
+// A stream's reader is slow: waits for room (after EAGAIN) or only tells
+// the waiter (after a signal interrupted the write), who may end the run.
+void TextFile::WaitForReader(bool notReady) {
+  if (notReady) {
+    pollfd ready{Output.Descriptor(), POLLOUT, 0};
+    Calls().Poll(&ready, 1, WaitSliceMilliseconds);
+  }
   if (Waiter != nullptr)
     Waiter->StillWaiting();
 }
@@ -57,5 +63,7 @@ void TextFile::Close() {
   Flush();
   Output.Commit();
 }
+
+void TextFile::Abandon() { Output.Abandon(); }
 
 } // namespace korvane

@@ -9,7 +9,8 @@
 namespace korvane {
 
 // Told while a write waits for a slow reader at the other end of a pipe or
-// device, about every WaitSlice; may end the run by throwing.
+// device, about every WaitSlice and whenever a signal interrupts the wait;
+// may end the run by throwing.
 class WriteWaiter {
 public:
   virtual ~WriteWaiter() = default;
@@ -17,10 +18,10 @@ public:
 };
 
 // A text file written through a 128-byte buffer that is handed to the
-// operating system whenever it is full and once more on Close; ending a line
-// forces nothing. The file takes its name whole on Close (see OutputFile);
-// destroyed unclosed, it leaves the name as it was, or, written in place, as
-// far as it got. Every operation is checked at once and a failure throws
+// operating system whenever it is full and more text comes, and once more on
+// Close; ending a line forces nothing. The file takes its name whole on
+// Close (see OutputFile); abandoned or destroyed unclosed, it leaves the
+// name as it was. Every operation is checked at once and a failure throws
 // InOutError.
 class TextFile {
 public:
@@ -33,10 +34,12 @@ public:
   // Writes the rest of the buffer, unless another program changed the file
   // meanwhile, and makes the file whole under its name.
   void Close();
+  // Leaves the name as it was; throws InOutError when that failed.
+  void Abandon();
 
 private:
   void Flush();
-  void WaitForReader();
+  void WaitForReader(bool notReady);
 
   OutputFile Output;
   WriteWaiter *Waiter;

@@ -63,6 +63,12 @@ void ProgramFile::Finish() {
   File.reset();
 }
 
+void ProgramFile::Abandon() {
+  if (File)
+    File->Abandon();
+  File.reset();
+}
+
 void ProgramFile::WriteLine(std::string_view line) { File->Write(line.data(), line.size()); }
 
 void ProgramFile::WriteHeaderLine(std::string_view caption, double value) {

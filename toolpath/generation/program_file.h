@@ -34,6 +34,9 @@ public:
   // Writes "M30" and gives the file its name. A file destroyed unfinished
   // leaves the name as it was.
   void Finish();
+  // Leaves the name as it was after a run that did not finish; throws when
+  // the old file could not be given back its bytes.
+  void Abandon();
 
 private:
   void WriteLine(std::string_view line);

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/replacement.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "files/file_lock.h"
+#include "files/in_out_error.h"
+#include "files/leftovers.h"
+#include "files/system_calls.h"
+
+namespace korvane {
+namespace {
+
+[[noreturn]] void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
+
+void Check(int result) {
+  if (result == -1)
+    ThrowLastError();
+}
+
+// The failures that mean "this may not be given here", not "it broke".
+bool Refused(int error) {
+  return error == EPERM || error == EACCES || error == ENOTSUP || error == EINVAL;
+}
+
+// A new file's mode: readable and writable by all, less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Every extended attribute name of the file (ACLs among them).
+std::vector<char> AttributeNames(int file) {
+  for (;;) {
+    const ssize_t size = Calls().ListAttributes(file, nullptr, 0);
+    if (size == -1 && errno == ENOTSUP)
+      return {};
+    Check(static_cast<int>(size));
+    if (size == 0)
+      return {};
+    std::vector<char> names(static_cast<std::size_t>(size));
+    const ssize_t got = Calls().ListAttributes(file, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return names;
+    }
+    if (errno != ERANGE)
+      ThrowLastError();
+  }
+}
+
+// Copies one attribute; false when the new file may not have it.
+bool CopyAttribute(int from, int to, const char *name) {
+  const ssize_t size = Calls().GetAttribute(from, name, nullptr, 0);
+  Check(static_cast<int>(size));
+  std::vector<char> value(static_cast<std::size_t>(size));
+  const ssize_t got = Calls().GetAttribute(from, name, value.data(), value.size());
+  Check(static_cast<int>(got));
+  if (Calls().SetAttribute(to, name, value.data(), static_cast<std::size_t>(got), 0) == 0)
+    return true;
+  if (Refused(errno))
+    return false;
+  ThrowLastError();
+}
+
+} // namespace
+
+Replacement::Replacement(int directory) : Directory(directory) {
+  CreateUnnamed();
+  if (File == -1)
+    CreateNamed();
+  try {
+    if (!LockBothWays(File))
+      throw InOutError(SharingViolation);
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+Replacement::~Replacement() { Discard(); }
+
+void Replacement::CreateUnnamed() {
+  File = Calls().OpenAt(Directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // Kernels and file systems without unnamed files say so in these ways.
+  if (File == -1 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    ThrowLastError();
+}
+
+// The named form: the killed runs' leftovers go first, then a fresh name,
+// for the owner alone until it is whole.
+void Replacement::CreateNamed() {
+  RemoveLeftBehind(Directory);
+  constexpr int Tries = 100;
+  for (int tried = 1; File == -1; ++tried) {
+    const std::string name = ReplacementName();
+    File = Calls().OpenAt(Directory, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (File != -1)
+      Name = name;
+    else if (errno != EEXIST || tried == Tries)
+      ThrowLastError();
+  }
+}
+
+bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
+  struct stat own {};
+  Check(Calls().FileStatus(File, &own));
+  if (own.st_uid != oldStatus.st_uid || own.st_gid != oldStatus.st_gid) {
+    if (Calls().ChangeOwner(File, oldStatus.st_uid, oldStatus.st_gid) == -1) {
+      if (Refused(errno))
+        return false;
+      ThrowLastError();
+    }
+  }
+  const std::vector<char> names = AttributeNames(old);
+  for (std::size_t at = 0; at < names.size(); at += std::char_traits<char>::length(&names[at]) + 1)
+    if (!CopyAttribute(old, File, &names[at]))
+      return false;
+  return true;
+}
+
+bool Replacement::StillNamed() const {
+  if (Name.empty())
+    return true;
+  struct stat written {};
+  struct stat named {};
+  return Calls().FileStatus(File, &written) == 0 &&
+         Calls().StatusAt(Directory, Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+}
+
+void Replacement::GiveMode(const struct stat *old) {
+  if (old != nullptr)
+    Check(Calls().ChangeMode(File, old->st_mode & 01777));
+  else if (!Name.empty())
+    Check(Calls().ChangeMode(File, NewFileMode()));
+}
+
+// Gives the unnamed file a name in the directory; false when something
+// already has that name.
+bool Replacement::TryLinkAs(const std::string &name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(File);
+  int linked = Calls().LinkAt(AT_FDCWD, self.c_str(), Directory, name.c_str(), AT_SYMLINK_FOLLOW);
+  // Without /proc, the file itself (allowed to the superuser only).
+  if (linked == -1 && errno == ENOENT)
+    linked = Calls().LinkAt(File, "", Directory, name.c_str(), AT_EMPTY_PATH);
+  if (linked == -1 && errno == EEXIST)
+    return false;
+  Check(linked);
+  Name = name;
+  return true;
+}
+
+void Replacement::RenameOver(const std::string &base) {
+  Check(Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str()));
+  Name.clear();
+}
+
+void Replacement::Commit(const std::string &base, const struct stat *old) {
+  Check(Calls().Sync(File));
+  GiveMode(old);
+  // With nothing in its way, an unnamed file takes the name at once; else it
+  // takes a hidden one and is renamed over what is there.
+  if (Name.empty() && old == nullptr && TryLinkAs(base)) {
+    Name.clear();
+  } else if (Name.empty()) {
+    constexpr int Tries = 100;
+    for (int tried = 1; !TryLinkAs(ReplacementName()); ++tried)
+      if (tried == Tries)
+        throw InOutError(InOutNumberFor(EEXIST));
+  }
+  if (!Name.empty())
+    RenameOver(base);
+  Check(Calls().Sync(Directory));
+  const int file = File;
+  File = -1;
+  Check(Calls().Close(file));
+}
+
+void Replacement::Discard() {
+  if (!Name.empty())
+    Calls().UnlinkAt(Directory, Name.c_str(), 0);
+  Name.clear();
+  if (File != -1)
+    Calls().Close(File);
+  File = -1;
+}
+
+} // namespace korvane

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+namespace korvane {
+
+// A new file in the target's directory that takes the target's name only
+// once it is whole: unnamed (O_TMPFILE) where the file system allows, so
+// that a killed run leaves nothing; elsewhere under a short hidden name (see
+// ReplacementName), created for its owner alone and locked from the start.
+// Destroyed uncommitted, it leaves the directory as it was. Every failure
+// throws InOutError.
+class Replacement {
+public:
+  // Creates it in the directory and locks it.
+  explicit Replacement(int directory);
+  ~Replacement();
+  Replacement(const Replacement &) = delete;
+  Replacement &operator=(const Replacement &) = delete;
+
+  int Descriptor() const { return File; }
+
+  // Gives it the old file's owner, group, ACLs and extended attributes;
+  // false, with nothing written, when one of them may not be given.
+  bool TakeAttributesOf(int old, const struct stat &oldStatus);
+
+  // Whether it is still the file its hidden name leads to (always true while
+  // it has no name).
+  bool StillNamed() const;
+
+  // Syncs it, gives it the mode (the old file's without setuid and setgid,
+  // or a new file's), links and renames it to `base`, syncs the directory and
+  // closes it.
+  void Commit(const std::string &base, const struct stat *old);
+
+private:
+  void CreateUnnamed();
+  void CreateNamed();
+  void GiveMode(const struct stat *old);
+  bool TryLinkAs(const std::string &name);
+  void RenameOver(const std::string &base);
+  void Discard();
+
+  int Directory;
+  int File = -1;
+  std::string Name;
+};
+
+} // namespace korvane
