@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/system_call_faults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <type_traits>
@@ -23,7 +24,13 @@ template <typename Result, typename... Parameters> struct Planned<Result (*)(Par
   template <Result (*SystemCalls::*Member)(Parameters...), const char *Name>
   static Result Call(Parameters... arguments) {
     Plan->Made.push_back({Name, false});
-    if (static_cast<int>(Plan->Made.size()) == Plan->FailAt) {
+    if (!Plan->Only.empty() && Plan->Only != Name)
+      return (Plan->Base.*Member)(arguments...);
+    const auto counted =
+        std::count_if(Plan->Made.begin(), Plan->Made.end(), [](const MadeCall &call) {
+          return Plan->Only.empty() || call.Name == Plan->Only;
+        });
+    if (counted == Plan->FailAt) {
       Plan->Made.back().Failed = true;
       errno = Plan->Error;
       return FailureResult<Result>();

@@ -30,13 +30,15 @@ struct MadeCall {
   bool Failed;
 };
 
-// Counts every call of the file layer and fails the one numbered FailAt
-// with Error; the calls themselves go to Base.
+// Counts the calls of the file layer (only those named Only, when it is
+// set) and fails the one numbered FailAt with Error; the calls themselves go
+// to Base.
 struct FaultPlan {
   SystemCalls Base;
   int FailAt = 0;
   int Error = 0;
   std::vector<MadeCall> Made;
+  std::string Only;
 
   // The name of the call that failed, "" when none did.
   std::string FailedCall() const;

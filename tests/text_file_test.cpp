@@ -17,6 +17,7 @@
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/lock_holder.h"
+#include "tests/ordinary_user.h"
 #include "tests/scratch_directory.h"
 #include "tests/system_call_faults.h"
 
@@ -218,19 +219,6 @@ TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreTold) {
   EXPECT_GE(waiter.Waits, 1);
 }
 
-// Runs the check in a process of an ordinary user when the tests run as
-// root, whom no permission stops; true when it held.
-bool AsOrdinaryUser(const std::function<bool()> &check) {
-  if (geteuid() != 0)
-    return check();
-  const pid_t child = fork();
-  if (child == 0) {
-    constexpr uid_t Nobody = 65534;
-    _exit(setgid(Nobody) == 0 && setuid(Nobody) == 0 && check() ? 0 : 1);
-  }
-  return testing::WaitForExit(child) == 0;
-}
-
 // A file in a directory Korvane may not write is written in place; another
 // program that cuts it short meanwhile makes Close fail before the last text
 // is written, and the old bytes come back.
@@ -244,7 +232,7 @@ TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
                                fs::perms::others_read | fs::perms::others_exec);
   if (geteuid() != 0)
     fs::permissions("fixed", fs::perms::owner_write, fs::perm_options::remove);
-  const bool whole = AsOrdinaryUser([] {
+  const bool whole = testing::AsOrdinaryUser([] {
     TextFile file("fixed/out.txt");
     file.Write(std::string(300, 'a').data(), 300);
     file.Write("end\r\n", 5);
@@ -252,7 +240,7 @@ TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
     return ReadFile("fixed/out.txt") == std::string(300, 'a') + "end\r\n";
   });
   EXPECT_TRUE(whole);
-  const bool guarded = AsOrdinaryUser([] {
+  const bool guarded = testing::AsOrdinaryUser([] {
     TextFile file("fixed/out.txt");
     file.Write(std::string(300, 'a').data(), 300);
     truncate("fixed/out.txt", 0);

@@ -55,13 +55,18 @@ void Claim(int file, const struct stat &expected) {
     throw InOutError(SharingViolation);
 }
 
-// Whether the path still leads to the file.
+// Whether the path still leads to the file; a failure to tell, other than
+// the name being gone, throws.
 bool StillAt(int file, const char *path) {
   struct stat opened {};
   struct stat named {};
-  return Calls().FileStatus(file, &opened) == 0 &&
-         Calls().StatusAt(AT_FDCWD, path, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameFile(opened, named);
+  Check(Calls().FileStatus(file, &opened));
+  if (Calls().StatusAt(AT_FDCWD, path, &named, AT_SYMLINK_NOFOLLOW) == -1) {
+    if (errno != ENOENT)
+      ThrowLastError();
+    return false;
+  }
+  return SameFile(opened, named);
 }
 
 constexpr int RestoreTries = 3;

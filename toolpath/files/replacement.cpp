@@ -130,9 +130,13 @@ bool Replacement::StillNamed() const {
     return true;
   struct stat written {};
   struct stat named {};
-  return Calls().FileStatus(File, &written) == 0 &&
-         Calls().StatusAt(Directory, Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+  Check(Calls().FileStatus(File, &written));
+  if (Calls().StatusAt(Directory, Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == -1) {
+    if (errno != ENOENT)
+      ThrowLastError();
+    return false;
+  }
+  return written.st_dev == named.st_dev && written.st_ino == named.st_ino;
 }
 
 void Replacement::GiveMode(const struct stat *old) {

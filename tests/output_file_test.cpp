@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The file promise at the edges: odd targets, owners, links, leftovers, two
+// runs at once and killed runs.
+#include "files/output_file.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "files/free_space.h"
+#include "files/in_out_error.h"
+#include "files/text_file.h"
+#include "tests/directory_listing.h"
+#include "tests/error_text.h"
+#include "tests/lock_holder.h"
+#include "tests/ordinary_user.h"
+#include "tests/scratch_directory.h"
+#include "tests/system_call_faults.h"
+#include "tests/unfinished_file.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DirectoryListing;
+using testing::ListDirectory;
+using testing::ReadFile;
+using testing::ScratchDirectory;
+using testing::WriteFile;
+
+constexpr const char *Old = "old\r\n";
+constexpr const char *New = "new\r\n";
+
+// Writes "new\r\n" as a whole file of that name; the error text, "" when
+// none.
+std::string WriteNew(const std::string &name) {
+  return testing::ErrorTextOf<InOutError>([&] {
+    TextFile file(name.c_str());
+    file.Write(New, 5);
+    file.Close();
+  });
+}
+
+ino_t InodeOf(const char *name) {
+  struct stat status {};
+  stat(name, &status);
+  return status.st_ino;
+}
+
+// A directory that everyone may write and only owners may rename in, as
+// /tmp.
+void MakeShared(const char *directory) {
+  fs::create_directory(directory);
+  chmod(directory, 01777);
+}
+
+// Who writes: the test's user, an ordinary user among root's files, or root
+// among an ordinary user's (rows of the last two need root to prepare).
+enum class Writer { TestUser, OrdinaryUser, Root };
+
+struct OddTarget {
+  const char *Name;
+  std::function<void()> Prepare;
+  std::function<bool()> WritesAsExpected;
+  Writer Who;
+};
+
+// Each row prepares the scratch directory as root (or the test's user) and
+// then checks, as an ordinary user where that matters, what a write does.
+const OddTarget OddTargets[] = {
+    {"another user's writable file, written in place with its owner",
+     [] {
+       MakeShared("shared");
+       WriteFile("shared/out.txt", Old);
+       chmod("shared/out.txt", 0666);
+     },
+     [] {
+       const ino_t before = InodeOf("shared/out.txt");
+       return WriteNew("shared/out.txt").empty() && ReadFile("shared/out.txt") == New &&
+              InodeOf("shared/out.txt") == before;
+     },
+     Writer::OrdinaryUser},
+    {"another user's file in place, cancelled: the old bytes come back",
+     [] {
+       MakeShared("shared");
+       WriteFile("shared/out.txt", std::string(5000, 'o'));
+       chmod("shared/out.txt", 0666);
+     },
+     [] {
+       {
+         TextFile file("shared/out.txt");
+         file.Write(std::string(3000, 'n').data(), 3000);
+       }
+       return ReadFile("shared/out.txt") == std::string(5000, 'o');
+     },
+     Writer::OrdinaryUser},
+    {"read-only file",
+     [] {
+       WriteFile("out.txt", Old);
+       chmod("out.txt", 0444);
+     },
+     [] { return WriteNew("out.txt") == "File access denied" && ReadFile("out.txt") == Old; },
+     Writer::TestUser},
+    {"file of two hard links, written in place under both",
+     [] {
+       WriteFile("out.txt", Old);
+       fs::create_hard_link("out.txt", "other.txt");
+     },
+     [] {
+       return WriteNew("out.txt").empty() && ReadFile("out.txt") == New &&
+              ReadFile("other.txt") == New && fs::hard_link_count("out.txt") == 2;
+     },
+     Writer::TestUser},
+    {"link planted by another user in a shared directory",
+     [] {
+       MakeShared("shared");
+       WriteFile("secret.conf", Old);
+       chmod("secret.conf", 0600);
+       fs::create_symlink(fs::absolute("secret.conf"), "shared/out.txt");
+       lchown("shared/out.txt", testing::Nobody, testing::Nobody);
+     },
+     [] {
+       return WriteNew("shared/out.txt") == "File access denied" &&
+              ReadFile("secret.conf") == Old && fs::is_symlink("shared/out.txt");
+     },
+     Writer::Root},
+    {"empty name", [] {},
+     [] { return WriteNew("") == "Invalid filename" && ListDirectory().empty(); },
+     Writer::TestUser},
+    {"name of 255 bytes", [] {},
+     [] {
+       const std::string name(255, 'n');
+       return WriteNew(name).empty() && ListDirectory() == DirectoryListing{{name, New}};
+     },
+     Writer::TestUser},
+};
+
+TEST(OutputFile, OddTargets) {
+  for (const OddTarget &row : OddTargets) {
+    if (row.Who != Writer::TestUser && geteuid() != 0)
+      continue;
+    ScratchDirectory scratch;
+    chmod(".", 0755);
+    row.Prepare();
+    EXPECT_TRUE(row.Who == Writer::OrdinaryUser ? testing::AsOrdinaryUser(row.WritesAsExpected)
+                                                : row.WritesAsExpected())
+        << row.Name;
+  }
+}
+
+TEST(OutputFile, UnderAMaskThatForbidsWritingANewFileIsStillWritten) {
+  ScratchDirectory scratch;
+  const mode_t previous = umask(0222);
+  const std::string error = WriteNew("out.txt");
+  umask(previous);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{"out.txt", New}}));
+  EXPECT_EQ(fs::status("out.txt").permissions(),
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Runs the write in a child whose standard output is `output`; true when
+// it succeeded.
+bool WriteNewToStandardOutput(int output, const char *name) {
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(output, STDOUT_FILENO);
+    _exit(WriteNew(name).empty() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(OutputFile, StandardOutputIsWrittenWhereItStands) {
+  ScratchDirectory scratch;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  EXPECT_TRUE(WriteNewToStandardOutput(pipe_ends[1], "/dev/stdout"));
+  close(pipe_ends[1]);
+  char got[16] = {};
+  EXPECT_EQ(read(pipe_ends[0], got, sizeof got), 5);
+  EXPECT_STREQ(got, New);
+  close(pipe_ends[0]);
+
+  for (const char *name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+    WriteFile("log.txt", "log\n");
+    const int appended = open("log.txt", O_WRONLY | O_APPEND);
+    EXPECT_TRUE(WriteNewToStandardOutput(appended, name)) << name;
+    close(appended);
+    EXPECT_EQ(ListDirectory(), (DirectoryListing{{"log.txt", std::string("log\n") + New}})) << name;
+  }
+}
+
+TEST(OutputFile, SpaceOfStreamsAndFileSystemsWithoutBlocksIsNotMeasured) {
+  for (const char *name : {"/dev/stdout", "/dev/null", "/proc/self/status", "/proc/new.tap"})
+    EXPECT_EQ(SpaceForFile(name), UnknownSpace) << name;
+  ScratchDirectory scratch;
+  EXPECT_NE(SpaceForFile("out.txt"), UnknownSpace);
+}
+
+// Where the file system has no unnamed files, a replacement has a name for
+// a while; what a killed run leaves there goes at the next run, and nothing
+// else: not a running writer's, not another user's, not one under a lock.
+TEST(OutputFile, NextRunRemovesOnlyThisUsersAbandonedReplacements) {
+  ScratchDirectory scratch;
+  const testing::CallsInUse named(testing::WithoutUnnamedFiles());
+  WriteFile("out.txt", Old);
+  const pid_t killed = fork();
+  if (killed == 0) {
+    TextFile file("out.txt");
+    file.Write(std::string(1000, 'k').data(), 1000);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_EQ(ListDirectory().size(), 2u);
+  const std::string dead = ".korvane." + std::to_string(killed) + ".";
+  WriteFile(dead + "0123456789ab", "another user's\r\n");
+  WriteFile(dead + "ba9876543210", "under a lock\r\n");
+  WriteFile(".korvane." + std::to_string(getpid()) + ".0123456789ab", "running\r\n");
+  WriteFile(dead + "notours", "other name\r\n");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((dead + "0123456789ab").c_str(), testing::Nobody, testing::Nobody), 0);
+  }
+  const testing::LockHolder locked((dead + "ba9876543210").c_str(), testing::LockKind::PosixRead);
+  ASSERT_TRUE(locked.Holding());
+  EXPECT_EQ(WriteNew("out.txt"), "");
+  DirectoryListing expected{
+      {"out.txt", New},
+      {dead + "ba9876543210", "under a lock\r\n"},
+      {".korvane." + std::to_string(getpid()) + ".0123456789ab", "running\r\n"},
+      {dead + "notours", "other name\r\n"}};
+  if (geteuid() == 0)
+    expected[dead + "0123456789ab"] = "another user's\r\n";
+  EXPECT_EQ(ListDirectory(), expected);
+}
+
+// A run killed at any moment leaves the directory as it was, where the file
+// system has unnamed files.
+TEST(OutputFile, KilledRunLeavesNothingBehind) {
+  ScratchDirectory scratch;
+  std::mt19937 random(20261215);
+  for (const bool oldFile : {false, true, false, true}) {
+    if (oldFile)
+      WriteFile("out.txt", Old);
+    const DirectoryListing before = ListDirectory();
+    const pid_t child = fork();
+    if (child == 0) {
+      TextFile file("out.txt");
+      const std::string line(100, 'x');
+      for (int i = 0; i < 100000; ++i)
+        file.Write(line.data(), line.size());
+      file.Close();
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(ListDirectory(), before);
+    }
+    fs::remove("out.txt");
+  }
+}
+
+// Two runs with no file at first: the second finishes while the first still
+// writes; both end whole, the later one's file last.
+TEST(OutputFile, TwoRunsIntoANewNameBothEndWhole) {
+  ScratchDirectory scratch;
+  TextFile first("out.txt");
+  first.Write("first\r\n", 7);
+  EXPECT_EQ(WriteNew("out.txt"), "");
+  EXPECT_EQ(ReadFile("out.txt"), New);
+  first.Close();
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{"out.txt", "first\r\n"}}));
+}
+
+// A lost display ends the program through exit(): the files still being
+// written are left as they were.
+TEST(OutputFile, AbandoningUnfinishedFilesPutsThemBack) {
+  ScratchDirectory scratch;
+  WriteFile("in-place.txt", Old);
+  fs::create_hard_link("in-place.txt", "second-name.txt");
+  WriteFile("replaced.txt", Old);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::atexit(AbandonUnfinishedFiles);
+    TextFile inPlace("in-place.txt");
+    TextFile replaced("replaced.txt");
+    inPlace.Write(std::string(1000, 'n').data(), 1000);
+    replaced.Write(std::string(1000, 'n').data(), 1000);
+    std::exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(
+      ListDirectory(),
+      (DirectoryListing{{"in-place.txt", Old}, {"second-name.txt", Old}, {"replaced.txt", Old}}));
+}
+
+} // namespace
+} // namespace korvane
