@@ -22,10 +22,12 @@ void Check(int result) {
     ThrowLastError();
 }
 
-// The files being written now, for AbandonUnfinishedFiles.
+// The files being written now, for AbandonUnfinishedFiles. Never destroyed,
+// so that it is still there for handlers that exit() runs after the
+// destructors of statics made later than their registration.
 std::vector<OutputFile *> &Unfinished() {
-  static std::vector<OutputFile *> files;
-  return files;
+  static auto *files = new std::vector<OutputFile *>;
+  return *files;
 }
 
 void Forget(OutputFile *file) {
