@@ -5,19 +5,21 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "command/generate_command.h"
+#include "files/text_file.h"
+#include "generation/program_file.h"
+#include "numbers/parse_number.h"
+#include "runtime/decimal_separator.h"
 #include "tests/number_reference.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "runtime/decimal_separator.h"
-#include "command/generate_command.h"
-#include "numbers/parse_number.h"
-#include "generation/program_file.h"
-#include "files/text_file.h"
 #include "window/pass_colors.h"
 #include "window/plane_views.h"
 #include "window/progress_dialog.h"
@@ -219,6 +221,30 @@ void WriteOnly(benchmark::State &state) {
   SetPoints(state, MillionPointCount());
 }
 
+// The same run as `korvane generate`, a whole process from start to exit,
+// under a point locale (the same numbers, the same length of file).
+void WholeProcess(benchmark::State &state) {
+  testing::ScratchDirectory scratch;
+  const std::string seed = std::to_string(FixedSeed());
+  const char *arguments[] = {KORVANE_PROGRAM, "generate", "--seed",        seed.c_str(),
+                             "--planes",      "xy",       "--revolutions", "3000",
+                             "--z-factor",    "0.5",      "--quiet",       nullptr};
+  const char *environment[] = {"LC_ALL=C.UTF-8", nullptr};
+  for (auto _ : state) {
+    pid_t child = 0;
+    if (posix_spawn(&child, KORVANE_PROGRAM, nullptr, nullptr, const_cast<char **>(arguments),
+                    const_cast<char **>(environment)) != 0) {
+      state.SkipWithError("korvane could not be started");
+      return;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      state.SkipWithError("korvane generate failed");
+  }
+  SetPoints(state, MillionPointCount());
+}
+
 // Five single runs each, interleaved at random with the other benchmarks'
 // runs so that a slow spell of the machine does not fall on one of them;
 // reported and compared by their median.
@@ -229,6 +255,7 @@ void RepeatedRuns(benchmark::internal::Benchmark *benchmark) {
 BENCHMARK(PathOnly)->Apply(RepeatedRuns);
 BENCHMARK(WriteOnly)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFile)->Apply(RepeatedRuns);
+BENCHMARK(WholeProcess)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileWithProgress)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileAndViews)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileAndLiveViews)->Apply(RepeatedRuns);
@@ -262,9 +289,14 @@ void ReportFloorAndViews(const RatioReporter &times) {
   const double floor = times.Time("WriteOnly");
   const double file = times.Time("GenerateFile");
   const double withViews = times.Time("GenerateFileAndViews");
+  const double process = times.Time("WholeProcess");
   if (file > 0 && floor > 0)
     std::printf("  whole run %.2f times the write-only floor (GenerateFile / WriteOnly)\n",
                 file / floor);
+  if (process > 0 && floor > 0)
+    std::printf("  korvane generate as a process %.2f times the write-only floor "
+                "(WholeProcess / WriteOnly)\n",
+                process / floor);
   if (path > 0 && file > 0 && withViews > 0)
     std::printf("  views cost %.2f times what the file costs (time beyond the path itself)\n",
                 (withViews - file) / (file - path));
