@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <type_traits>
 
 namespace korvane::testing {
@@ -17,6 +18,8 @@ template <typename Result> Result FailureResult() {
   else
     return static_cast<Result>(-1);
 }
+
+bool Releases(std::string_view name) { return name == "Close" || name == "CloseListing"; }
 
 template <typename Call> struct Planned;
 
@@ -32,6 +35,9 @@ template <typename Result, typename... Parameters> struct Planned<Result (*)(Par
         });
     if (counted == Plan->FailAt) {
       Plan->Made.back().Failed = true;
+      // A close releases the descriptor even when it reports an error.
+      if (Releases(Name))
+        (Plan->Base.*Member)(arguments...);
       errno = Plan->Error;
       return FailureResult<Result>();
     }
