@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "files/call_check.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 // The kernel's own limit on links followed in one name.
 constexpr int MostLinksFollowed = 40;
-
-[[noreturn]] void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
 
 std::string DirectoryOf(const std::string &path) {
   const std::size_t slash = path.rfind('/');

@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "files/file_lock.h"
+#include "files/call_check.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
 
 namespace korvane {
 namespace {
-
-[[noreturn]] void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
-
-void Check(int result) {
-  if (result == -1)
-    ThrowLastError();
-}
 
 // The files being written now, for AbandonUnfinishedFiles. Never destroyed,
 // so that it is still there for handlers that exit() runs after the

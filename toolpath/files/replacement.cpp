@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "files/file_lock.h"
+#include "files/call_check.h"
 #include "files/in_out_error.h"
 #include "files/leftovers.h"
 #include "files/system_calls.h"
 
 namespace korvane {
 namespace {
-
-[[noreturn]] void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
-
-void Check(int result) {
-  if (result == -1)
-    ThrowLastError();
-}
 
 // The failures that mean "this may not be given here", not "it broke".
 bool Refused(int error) {
@@ -40,7 +34,7 @@ std::vector<char> AttributeNames(int file) {
     const ssize_t size = Calls().ListAttributes(file, nullptr, 0);
     if (size == -1 && errno == ENOTSUP)
       return {};
-    Check(static_cast<int>(size));
+    Check(size);
     if (size == 0)
       return {};
     std::vector<char> names(static_cast<std::size_t>(size));
@@ -57,10 +51,10 @@ std::vector<char> AttributeNames(int file) {
 // Copies one attribute; false when the new file may not have it.
 bool CopyAttribute(int from, int to, const char *name) {
   const ssize_t size = Calls().GetAttribute(from, name, nullptr, 0);
-  Check(static_cast<int>(size));
+  Check(size);
   std::vector<char> value(static_cast<std::size_t>(size));
   const ssize_t got = Calls().GetAttribute(from, name, value.data(), value.size());
-  Check(static_cast<int>(got));
+  Check(got);
   if (Calls().SetAttribute(to, name, value.data(), static_cast<std::size_t>(got), 0) == 0)
     return true;
   if (Refused(errno))

@@ -8,13 +8,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "files/call_check.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
 
 namespace korvane {
 namespace {
-
-[[noreturn]] void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
 
 // An unnamed file in the temporary directory, or in memory where that
 // directory cannot hold one.
