@@ -20,8 +20,7 @@ public:
   }
   void BeginPass(Plane, bool) override {}
   void AddPoint(const PathPoint &point) override {
-    Geometry.Combined(point);
-    Geometry.Own(point);
+    Geometry.CheckReach(point);
     ++Points[point.Plane];
   }
   void EndPass(Plane, bool) override {}

@@ -37,9 +37,13 @@ public:
   PixelPoint Combined(const PathPoint &point) const;
   // The point in its pass's own plane.
   PixelPoint Own(const PathPoint &point) const;
+  // Fails exactly when Combined or Own would, without placing the point:
+  // for a run whose views are not drawn.
+  void CheckReach(const PathPoint &point) const;
 
 private:
   std::int64_t Pixel(Extended coordinate) const;
+  void CheckPixel(Extended coordinate) const;
 
   double Scale = 1;
   double ZScale = 1;
