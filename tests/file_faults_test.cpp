@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -42,6 +43,8 @@ struct Scenario {
   bool UnnamedFiles;
   bool SecondHardLink; // written in place
 };
+
+void PrintTo(const Scenario &scenario, std::ostream *out) { *out << scenario.Name; }
 
 constexpr Scenario Scenarios[] = {
     {"replaced through an unnamed file", true, false},
