@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,7 +190,8 @@ TEST(OutputFile, StandardOutputIsWrittenWhereItStands) {
   EXPECT_STREQ(got, New);
   close(pipe_ends[0]);
 
-  for (const char *name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+  for (const char *name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1", "/dev//fd/1",
+                           "/proc/self/../self/fd/1", "/proc/thread-self/fd/1"}) {
     WriteFile("log.txt", "log\n");
     const int appended = open("log.txt", O_WRONLY | O_APPEND);
     EXPECT_TRUE(WriteNewToStandardOutput(appended, name)) << name;
@@ -281,6 +283,39 @@ TEST(OutputFile, TwoRunsIntoANewNameBothEndWhole) {
   EXPECT_EQ(ReadFile("out.txt"), New);
   first.Close();
   EXPECT_EQ(ListDirectory(), (DirectoryListing{{"out.txt", "first\r\n"}}));
+}
+
+// A file that another program puts at the name during the run is checked as
+// an old file is before it is replaced.
+TEST(OutputFile, FileThatAppearsDuringTheRunIsCheckedBeforeItIsReplaced) {
+  ScratchDirectory scratch;
+  const struct {
+    const char *Name;
+    bool ReadOnly;
+    bool Locked;
+    const char *Error;
+  } rows[] = {{"writable", false, false, ""},
+              {"read-only", true, false, "File access denied"},
+              {"locked", false, true, "I/O error 32"}};
+  for (const auto &row : rows)
+    for (const bool oldFile : {false, true}) {
+      fs::remove("out.txt");
+      if (oldFile)
+        WriteFile("out.txt", Old);
+      TextFile file("out.txt");
+      file.Write(New, 5);
+      WriteFile("editor.txt", "someone else's\r\n");
+      if (row.ReadOnly)
+        chmod("editor.txt", 0444);
+      fs::rename("editor.txt", "out.txt");
+      std::optional<testing::LockHolder> holder;
+      if (row.Locked)
+        holder.emplace("out.txt", testing::LockKind::FlockShared);
+      const std::string error = testing::ErrorTextOf<InOutError>([&] { file.Close(); });
+      EXPECT_EQ(error, row.Error) << row.Name << oldFile;
+      EXPECT_EQ(ReadFile("out.txt"), *row.Error == '\0' ? New : "someone else's\r\n")
+          << row.Name << oldFile;
+    }
 }
 
 // A lost display ends the program through exit(): the files still being

@@ -38,18 +38,22 @@ std::optional<int> DescriptorNumber(std::string_view digits) {
   return std::stoi(std::string(digits));
 }
 
-// The open descriptor of this process that a name stands for, if it is one.
+bool SameDirectory(const struct stat &a, const char *path) {
+  struct stat b {};
+  return Calls().StatusAt(AT_FDCWD, path, &b, 0) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+// The open descriptor of this process that a name stands for, if it is one:
+// a number in this process's (or this thread's) descriptor directory of
+// /proc, however the name reaches it (/dev/fd/1, /proc/self/fd/1, ...).
 std::optional<int> OwnDescriptorNamed(const std::string &path) {
-  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
-  std::optional<int> number;
-  if (path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr")
-    number = path == "/dev/stdin" ? 0 : path == "/dev/stdout" ? 1 : 2;
-  for (const std::string_view prefix :
-       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
-        std::string_view("/proc/thread-self/fd/"), std::string_view(own)})
-    if (std::string_view(path).substr(0, prefix.size()) == prefix)
-      number = DescriptorNumber(std::string_view(path).substr(prefix.size()));
-  if (number && ::fcntl(*number, F_GETFD) == -1)
+  const std::optional<int> number = DescriptorNumber(BaseOf(path));
+  struct stat directory {};
+  if (!number || Calls().StatusAt(AT_FDCWD, DirectoryOf(path).c_str(), &directory, 0) == -1 ||
+      !(SameDirectory(directory, "/proc/self/fd") ||
+        SameDirectory(directory, "/proc/thread-self/fd")) ||
+      ::fcntl(*number, F_GETFD) == -1)
     return std::nullopt;
   return number;
 }

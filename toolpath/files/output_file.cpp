@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "files/file_lock.h"
 #include "files/call_check.h"
+#include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
 
@@ -152,6 +152,27 @@ void OutputFile::WriteInPlace() {
   Check(Calls().Truncate(File, 0));
 }
 
+// Another program may have put a file at the name during the run; it is
+// checked as an old file is (not read-only, not locked, now locked by
+// Korvane) before the replacement takes its place. Something that is not a
+// regular file there is refused.
+void OutputFile::ClaimNameNow() {
+  struct stat now {};
+  if (Calls().StatusAt(Directory, Target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == -1) {
+    if (errno == ENOENT)
+      return;
+    ThrowLastError();
+  }
+  if (Target.Kind == TargetKind::Regular && SameFile(now, Target.Status))
+    return;
+  if (!S_ISREG(now.st_mode))
+    throw InOutError(SharingViolation);
+  Newcomer = Calls().OpenAt(Directory, Target.Base.c_str(),
+                            O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
+  Check(Newcomer);
+  Claim(Newcomer, now);
+}
+
 void OutputFile::CheckUntouched(std::uint64_t length) const {
   if (Way == WriteWay::Stream)
     return;
@@ -170,10 +191,12 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
 // directory after the rename) is still reported, though the new file is then
 // whole under its name.
 void OutputFile::Commit() {
-  if (Way == WriteWay::Replace)
+  if (Way == WriteWay::Replace) {
+    ClaimNameNow();
     New->Commit(Target.Base, Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
-  else if (Way == WriteWay::InPlace)
+  } else if (Way == WriteWay::InPlace) {
     Check(Calls().Sync(File));
+  }
   Now = Stage::Committed;
   Forget(this);
   const int file = File;
@@ -222,6 +245,9 @@ void OutputFile::AbandonQuietly() noexcept {
 void OutputFile::CloseAll() noexcept {
   New.reset();
   Saved.reset();
+  if (Newcomer != -1)
+    Calls().Close(Newcomer);
+  Newcomer = -1;
   if (Directory != -1)
     Calls().Close(Directory);
   Directory = -1;

@@ -61,6 +61,7 @@ private:
   void OpenOld();
   void Replace();
   void WriteInPlace();
+  void ClaimNameNow();
   void RestoreOld();
   void CloseAll() noexcept;
 
@@ -69,6 +70,7 @@ private:
   Stage Now = Stage::Writing;
   int File = -1;
   int Directory = -1;
+  int Newcomer = -1;
   std::optional<Replacement> New;
   std::optional<SavedContent> Saved;
 };

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "files/file_lock.h"
 #include "files/call_check.h"
+#include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/leftovers.h"
 #include "files/system_calls.h"

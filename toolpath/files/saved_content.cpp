@@ -15,18 +15,17 @@
 namespace korvane {
 namespace {
 
-// An unnamed file in the temporary directory, or in memory where that
-// directory cannot hold one.
+// An unnamed file in the temporary directory.
 int UnnamedScratchFile() {
   const char *directory = std::getenv("TMPDIR");
   if (directory == nullptr || *directory == '\0')
     directory = "/tmp";
-  const int file = Calls().OpenAt(AT_FDCWD, directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (file != -1)
-    return file;
+  return Calls().OpenAt(AT_FDCWD, directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+int MemoryFile() {
   const int memory = Calls().MemoryFile("korvane-saved", MFD_CLOEXEC);
-  if (memory == -1)
-    ThrowLastError();
+  Check(memory);
   return memory;
 }
 
@@ -64,14 +63,29 @@ void Rewind(int file) {
 
 } // namespace
 
+// Where the temporary directory cannot take the copy (none, or full), the
+// copy is kept in memory.
 SavedContent::SavedContent(int file) : Copy(UnnamedScratchFile()) {
+  if (Copy != -1) {
+    try {
+      CopyAll(file);
+      return;
+    } catch (const InOutError &) {
+      Calls().Close(Copy);
+    }
+  }
+  Copy = MemoryFile();
   try {
-    Rewind(file);
-    CopyRest(file, Copy);
+    CopyAll(file);
   } catch (...) {
     Calls().Close(Copy);
     throw;
   }
+}
+
+void SavedContent::CopyAll(int file) const {
+  Rewind(file);
+  CopyRest(file, Copy);
 }
 
 SavedContent::~SavedContent() { Calls().Close(Copy); }

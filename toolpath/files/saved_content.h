@@ -4,7 +4,7 @@
 namespace korvane {
 
 // A copy of a file's bytes, kept in an unnamed temporary file (in $TMPDIR
-// or /tmp, else in memory) so that a file written in place can be given its
+// or /tmp; in memory where that cannot hold it) so that a file written in place can be given its
 // old content back. Every failure throws InOutError.
 class SavedContent {
 public:
@@ -19,6 +19,8 @@ public:
   void RestoreInto(int file) const;
 
 private:
+  void CopyAll(int file) const;
+
   int Copy = -1;
 };
 
