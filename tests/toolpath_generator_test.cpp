@@ -5,10 +5,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "tests/recording_sink.h"
-#include "tests/scripted_random.h"
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
+#include "tests/recording_sink.h"
+#include "tests/scripted_random.h"
 
 namespace korvane {
 namespace {
@@ -177,8 +177,8 @@ protected:
   static std::string Refusal(double maxAngleStep, double maxDeviation) {
     try {
       CheckStepBounds({30, maxDeviation, maxAngleStep, 1, 1}, AllPlanes);
-    } catch (const ParameterError &error) {
-      return error.what();
+    } catch (const UserError &error) {
+      return error.Kind() == ErrorKind::StepOutOfRange ? error.what() : "another kind of error";
     }
     return "accepted";
   }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "command/generate_command.h"
+#include "generation/program_file.h"
+#include "numbers/parse_number.h"
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
-#include "command/generate_command.h"
-#include "numbers/parse_number.h"
-#include "generation/program_file.h"
 
 // The whole command without views, in a scratch directory: the first byte
 // picks the separator and the planes, the rest holds the five texts, one a
@@ -125,8 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!KnownFloatingPointText(error.what()))
       std::abort();
     return 0;
-  } catch (const ParameterError &error) {
-    if (!KnownParameterText(error.what()) || std::filesystem::exists(ProgramFile::FileName))
+  } catch (const UserError &error) {
+    const bool refused =
+        error.Kind() == ErrorKind::StepOutOfRange || error.Kind() == ErrorKind::NoRoomForFile;
+    if (!refused || !KnownParameterText(error.what()) ||
+        std::filesystem::exists(ProgramFile::FileName))
       std::abort();
     return 0;
   }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "generation/direction_turns.h"
+#include "numbers/number_text.h"
 #include "path/parameters.h"
 #include "runtime/floating_point_error.h"
-#include "numbers/number_text.h"
 #include "runtime/trigonometry.h"
 
 namespace korvane {
@@ -29,7 +29,7 @@ std::string RangeText(std::string_view field, std::int64_t lowest) {
 std::uint32_t CheckedBound(double value, std::string_view field, std::int64_t lowest) {
   const std::int64_t bound = RoundHalfEven(static_cast<Extended>(value) * TenThousandths);
   if (bound < lowest || bound > LargestBound)
-    throw ParameterError(RangeText(field, lowest));
+    throw UserError(ErrorKind::StepOutOfRange, RangeText(field, lowest));
   return static_cast<std::uint32_t>(bound);
 }
 
@@ -122,9 +122,8 @@ private:
 StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
   if (!MakesPoints(numbers, enabled))
     return {0, 0};
-  const std::uint32_t angle =
-      CheckedBound(numbers.MaxAngleStep, ParameterFields[MaxAngleStepField].Name(),
-                   SmallestAngleBound);
+  const std::uint32_t angle = CheckedBound(
+      numbers.MaxAngleStep, ParameterFields[MaxAngleStepField].Name(), SmallestAngleBound);
   const std::uint32_t deviation =
       CheckedBound(numbers.MaxDeviation, ParameterFields[MaxDeviationField].Name(), 0);
   return {angle, deviation};

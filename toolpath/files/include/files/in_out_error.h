@@ -1,41 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "runtime/user_error.h"
 
 namespace korvane {
 
-// A failed file operation, carrying a DOS-style error number and its text:
-// 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
-// 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
-// 106 "Invalid numeric input", any other "I/O error <number>" (among them
-// 32, a file another program holds or changed; 112, a full disk; 223, a file
-// beyond the size limit; 10000 + errno, a Linux error without a counterpart).
-class InOutError : public std::runtime_error {
-public:
-  explicit InOutError(int number);
-  int Number() const { return Code; }
-
-private:
-  int Code;
-};
-
-// The error numbers that Linux failures are mapped to by meaning.
+// The DOS-style error numbers of failed file operations. Those with a text
+// of their own are reported by it, every other as "I/O error <number>".
 enum InOutNumber : int {
   FileNotFound = 2,
   InvalidFilename = 3,
   TooManyOpenFiles = 4,
   FileAccessDenied = 5,
+  // A file another program holds or changed.
   SharingViolation = 32,
-  DiskFull = 112,
+  ReadBeyondEndOfFile = 100,
+  DiskFull = 101,
+  InvalidNumericInput = 106,
+  // No space left on the file's disk or in its owner's quota.
+  NoSpaceLeft = 112,
+  // A file beyond the size limit.
   FileTooLarge = 223,
   // An errno with no counterpart is reported as UnmappedBase + errno, above
   // every number that has a meaning of its own.
   UnmappedBase = 10000,
 };
 
-// Maps an errno value of a failed create, lock, write or close.
+// A failed file operation, reported by its error number's text.
+class InOutError : public UserError {
+public:
+  explicit InOutError(int number);
+};
+
+// Maps an errno value of a failed create, lock, write or close by meaning.
 int InOutNumberFor(int errnoValue);
 
 } // namespace korvane
