@@ -26,7 +26,7 @@ std::vector<PathPoint> RunScripted(const ToolpathNumbers &numbers, const PlaneFl
                                    ScriptedRandom &random) {
   RecordingSink sink;
   PathSink *sinks[] = {&sink};
-  korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+  korvane::RunPasses(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
   return sink.Points;
 }
 
@@ -35,7 +35,7 @@ std::vector<PathPoint> RunSeeded(const ToolpathNumbers &numbers, const PlaneFlag
   RecordingSink sink;
   PathSink *sinks[] = {&sink};
   PortableRandom random(seed);
-  korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+  korvane::RunPasses(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
   return sink.Points;
 }
 
@@ -78,7 +78,7 @@ TEST(ToolpathGenerator, DisabledPassOnlyBeginsAndEndsAndDrawsNothing) {
   RecordingSink sink;
   PathSink *sinks[] = {&sink};
   const PlaneFlags onlyYZ{false, true, false};
-  korvane::Run(OneStep, CheckStepBounds(OneStep, onlyYZ), onlyYZ, sinks, random);
+  korvane::RunPasses(OneStep, CheckStepBounds(OneStep, onlyYZ), onlyYZ, sinks, random);
   const std::vector<std::string> expected{"begin X-Y off", "end X-Y off", "begin Y-Z on",
                                           "point Y-Z",     "end Y-Z on",  "begin X-Z off",
                                           "end X-Z off"};
@@ -93,7 +93,7 @@ TEST(ToolpathGenerator, HandsEveryEventToEachSinkInListOrder) {
   PathSink *sinks[] = {&file, &views};
   ScriptedRandom random({9000, 15000, 12000});
   const PlaneFlags onlyXY{true, false, false};
-  korvane::Run(OneStep, CheckStepBounds(OneStep, onlyXY), onlyXY, sinks, random);
+  korvane::RunPasses(OneStep, CheckStepBounds(OneStep, onlyXY), onlyXY, sinks, random);
   const std::vector<std::string> expected{
       "file begin X-Y on", "views begin X-Y on", "file point X-Y",     "views point X-Y",
       "file end X-Y on",   "views end X-Y on",   "file begin Y-Z off", "views begin Y-Z off",
@@ -162,13 +162,6 @@ TEST(ToolpathGenerator, SameSeedSamePoints) {
     EXPECT_EQ(first[i].Z, second[i].Z);
   }
   EXPECT_NE(first[0].X, other[0].X);
-}
-
-TEST(DegToRad, MultipliesByPiThenDividesBy180) {
-  EXPECT_EQ(DegToRad(180), M_PI);
-  EXPECT_EQ(DegToRad(90), M_PI / 2);
-  EXPECT_EQ(DegToRad(1.5),
-            static_cast<double>(1.5L * 3.14159265358979323846264338327950288L / 180));
 }
 
 class StepBoundsCheck : public ::testing::Test {

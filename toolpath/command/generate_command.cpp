@@ -53,7 +53,7 @@ void GenerateUnguarded(const GenerationParameters &parameters, ViewSink *views,
     sinks.push_back(views);
   if (progress)
     sinks.push_back(&*progress);
-  Run(numbers, bounds, parameters.PlaneEnabled, sinks, random);
+  RunPasses(numbers, bounds, parameters.PlaneEnabled, sinks, random);
   file.Finish();
 }
 

@@ -40,7 +40,7 @@ StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &ena
 // Runs the three passes, handing every event to each sink in list order
 // before the next event is made. Each point draws, in this order, the
 // direction, the angle step and the deviation from random.
-void Run(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
-         std::span<PathSink *const> sinks, RandomSource &random);
+void RunPasses(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
+               std::span<PathSink *const> sinks, RandomSource &random);
 
 } // namespace korvane
