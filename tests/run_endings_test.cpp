@@ -7,16 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command/generate_command.h"
+#include "generation/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
+#include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
-#include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
-#include "runtime/decimal_separator.h"
-#include "runtime/floating_point_error.h"
-#include "command/generate_command.h"
-#include "generation/program_file.h"
 
 namespace korvane {
 namespace {
@@ -92,8 +92,13 @@ protected:
 
   // The error text of a run, "" when it completes, "cancelled" when stopped.
   std::string RunError(const GenerationParameters &parameters, ViewSink *views = nullptr) {
-    return testing::ErrorTextOf(
-        [&] { Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer}); });
+    try {
+      return testing::ErrorTextOf<UserError>([&] {
+        Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer});
+      });
+    } catch (const RunCancelled &) {
+      return "cancelled";
+    }
   }
 
   // The program the same run writes undisturbed, into a directory of its own.
