@@ -17,6 +17,7 @@
 #include "generation/program_file.h"
 #include "numbers/parse_number.h"
 #include "runtime/decimal_separator.h"
+#include "tests/fixed_surroundings.h"
 #include "tests/number_reference.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
@@ -27,7 +28,7 @@
 namespace korvane::bench {
 namespace {
 
-std::uint32_t FixedSeed() { return 20261215; }
+using testing::FixedSeed;
 
 // One X-Y pass of 3000 revolutions in steps of up to 2 degrees: about a
 // million points.
@@ -85,8 +86,8 @@ double MillionPointCount() {
     const ToolpathNumbers numbers = ParseNumbers(parameters);
     PortableRandom random(FixedSeed());
     PathSink *sinks[] = {&counter};
-    Run(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled, sinks,
-        random);
+    RunPasses(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled,
+              sinks, random);
     return counter.Points;
   }();
   return count;
@@ -97,8 +98,8 @@ void PathOnly(benchmark::State &state) {
   const ToolpathNumbers numbers = ParseNumbers(parameters);
   for (auto _ : state) {
     PortableRandom random(FixedSeed());
-    Run(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled, {},
-        random);
+    RunPasses(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled,
+              {}, random);
   }
   SetPoints(state, MillionPointCount());
 }
@@ -176,8 +177,8 @@ void GenerateStraightforward(benchmark::State &state) {
     PortableRandom random(FixedSeed());
     StraightforwardFile file(numbers);
     PathSink *sinks[] = {&file};
-    Run(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled, sinks,
-        random);
+    RunPasses(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled,
+              sinks, random);
     file.Finish();
   }
   SetPoints(state, MillionPointCount());

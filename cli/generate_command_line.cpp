@@ -63,7 +63,7 @@ int Run(const GenerateRequest &request) {
       Generate(request.Parameters, &tally, messages, environment);
     } catch (const RunCancelled &) {
       signal = progress.StoppedBy();
-    } catch (const std::exception &failure) {
+    } catch (const UserError &failure) {
       error = ErrorBoxText(failure.what());
     }
   }

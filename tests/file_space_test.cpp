@@ -91,7 +91,7 @@ TEST_F(FileSpaceTest, MessageNamesBothSizesInTheirUnits) {
   const PlaneFlags all{true, true, true};
   const StepBounds bounds = CheckStepBounds(numbers, all);
   for (const auto &row : rows)
-    EXPECT_EQ(testing::ErrorTextOf<ParameterError>(
+    EXPECT_EQ(testing::ErrorTextOf<UserError>(
                   [&] { CheckRoomForFile(numbers, bounds, all, row.Space); }),
               row.Text);
   EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, 12'000'000'000));
@@ -104,7 +104,7 @@ TEST_F(FileSpaceTest, MessageNamesBothSizesInTheirUnits) {
 TEST_F(FileSpaceTest, HugeRevolutionsAreRefusedWithTheirSize) {
   const ToolpathNumbers numbers{30, 2, 2, 1e300, 0.5};
   const PlaneFlags all{true, true, true};
-  EXPECT_EQ(testing::ErrorTextOf<ParameterError>([&] {
+  EXPECT_EQ(testing::ErrorTextOf<UserError>([&] {
               CheckRoomForFile(numbers, CheckStepBounds(numbers, all), all, 50'000'000'000);
             }),
             "A fájl legalább 312076 TB lenne, de csak 50 GB hely szabad.");

@@ -7,7 +7,7 @@
 
 namespace korvane::testing {
 
-// The clock of the tests' runs: the same seed every time.
+// The one fixed seed of the tests, the fuzzers and the benchmarks.
 inline std::uint32_t FixedSeed() { return 4242; }
 
 // Free space that is never asked for, so no run is refused for its size.

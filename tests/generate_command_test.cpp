@@ -3,16 +3,17 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 
+#include "generation/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
 #include "tests/lock_holder.h"
 #include "tests/recording_messages.h"
 #include "tests/recording_sink.h"
 #include "tests/scratch_directory.h"
-#include "runtime/decimal_separator.h"
-#include "runtime/floating_point_error.h"
-#include "generation/program_file.h"
 
 namespace korvane {
 namespace {
@@ -217,6 +218,30 @@ TEST_F(GenerateFileErrorTest, FileLockedByAnotherProgramIsError32AndKept) {
   const testing::LockHolder holder(ProgramFile::FileName, testing::LockKind::PosixWrite);
   ASSERT_TRUE(holder.Holding());
   EXPECT_EQ(RunError(), "I/O error 32");
+  EXPECT_EQ(File(), Previous);
+}
+
+// Views that run out of memory at the hundredth point.
+class StarvedViews : public RecordingViews {
+public:
+  void AddPoint(const PathPoint &point) override {
+    if (++Points == 100)
+      throw std::bad_alloc();
+    RecordingViews::AddPoint(point);
+  }
+  int Points = 0;
+};
+
+TEST_F(GenerateTest, FailedAllocationIsAnErrorWithAReadableText) {
+  WriteFile(ProgramFile::FileName, Previous);
+  StarvedViews starved;
+  try {
+    Generate(Defaults(), &starved, Messages, {FixedSeed});
+    ADD_FAILURE() << "the run ended without an error";
+  } catch (const UserError &error) {
+    EXPECT_EQ(error.Kind(), ErrorKind::OutOfMemory);
+    EXPECT_STREQ(error.what(), "Out of memory");
+  }
   EXPECT_EQ(File(), Previous);
 }
 

@@ -85,20 +85,49 @@ TEST(NumberText, FormsMatchTheTable) {
   }
 }
 
-// Both forms may use their whole room as scratch, but never a byte past it.
+// Both forms may use their whole room as scratch, but never a byte past it;
+// the longest texts are as long as their named lengths say, not shorter.
 TEST(NumberText, LongestTextsStayWithinTheirRoom) {
   constexpr char Guard = '#';
+  std::ptrdiff_t longestFixed = 0;
+  std::ptrdiff_t longestGeneral = 0;
   for (const long double value : {-LDBL_MAX, -LDBL_TRUE_MIN, -999999999999999999.4L,
-                                  -123456789012345678.0L, -0x1p43L, -9.9995L}) {
+                                  -123456789012345678.0L, -0x1p43L, -9.9995L, -5e-5L, -7e15L}) {
     char room[NumberTextCapacity + 8];
     std::fill(std::begin(room), std::end(room), Guard);
     char *fixedEnd = AppendFixed(room, value, ',');
     EXPECT_EQ(std::string(room + 0, fixedEnd), reference::Fixed(value, ','));
     EXPECT_EQ(std::string(room + NumberTextCapacity, 8), std::string(8, Guard));
+    longestFixed = std::max(longestFixed, fixedEnd - room);
     std::fill(std::begin(room), std::end(room), Guard);
     char *generalEnd = AppendGeneral(room, value, ',');
     EXPECT_EQ(std::string(room + 0, generalEnd), reference::General(value, ','));
     EXPECT_EQ(std::string(room + NumberTextCapacity, 8), std::string(8, Guard));
+    longestGeneral = std::max(longestGeneral, generalEnd - room);
+  }
+  EXPECT_EQ(longestFixed, static_cast<std::ptrdiff_t>(LongestNumberText));
+  EXPECT_EQ(longestGeneral, static_cast<std::ptrdiff_t>(LongestGeneralText));
+}
+
+// A one-digit whole number or exponent ends the text with the slack byte
+// written just past it, never further.
+TEST(NumberText, SingleDigitsWriteOneByteOfSlack) {
+  constexpr char Guard = '#';
+  const struct {
+    long double Value;
+    bool Fixed;
+    const char *Text;
+  } rows[] = {{5, false, "5"},        {1e20L, false, "1E20"},
+              {1e-5L, false, "1E-5"}, {-2e300L, false, "-2E300"},
+              {0.5L, true, "0,500"},  {1e20L, true, "1E20"}};
+  for (const auto &row : rows) {
+    char room[NumberTextCapacity + 8];
+    std::fill(std::begin(room), std::end(room), Guard);
+    char *end = row.Fixed ? AppendFixed(room, row.Value, ',') : AppendGeneral(room, row.Value, ',');
+    EXPECT_EQ(std::string(room + 0, end), row.Text);
+    const auto used = static_cast<std::size_t>(end - room) + NumberTextSlack;
+    EXPECT_EQ(std::string(room + used, sizeof room - used), std::string(sizeof room - used, Guard))
+        << row.Text;
   }
 }
 

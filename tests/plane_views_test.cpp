@@ -29,7 +29,7 @@ protected:
     Views.Clear();
     Views.Prepare(numbers.Radius, numbers.MaxDeviation, numbers.ZFactor);
     PathSink *sinks[] = {&Views};
-    korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+    korvane::RunPasses(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
   }
   void DrawSeeded(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
     PortableRandom random(31);

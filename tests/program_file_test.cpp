@@ -30,7 +30,7 @@ protected:
     file.Open(numbers);
     ScriptedRandom random(std::move(draws));
     PathSink *sinks[] = {&file};
-    korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+    korvane::RunPasses(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
     file.Finish();
     return ReadFile(ProgramFile::FileName);
   }

@@ -74,32 +74,30 @@ TEST(QuickThousandths, DecidesAsTheExpansionDoesAndDefersOnlyJustBelowAHalf) {
   EXPECT_GT(deferred, 1000);
 }
 
-struct RangeCase {
-  long double Magnitude;
-  bool Decided;
-};
-
-const RangeCase RangeCases[] = {
-    {0x1p43L, false},           // the first magnitude too large
-    {0x1p43L - 0x1p-20L, true}, // just inside
-    {1e15L, false},             // far above
-    {0x1p-60L, true},           // the smallest one inside
-    {0x1p-61L, false},          // below
-    {0.0L, false},              // no mantissa at all
-    {0x1p-16400L, false},       // subnormal
-    {30.0L, true},              // a radius
-};
-
-TEST(QuickThousandths, LeavesMagnitudesOutsideItsRangeToTheExpansion) {
-  for (const RangeCase &row : RangeCases) {
+// Above 2^43 the 18-digit expansion keeps fewer decimals than the exact
+// value has, so the exact thousandths and the written ones part (the first
+// two rows); far below 2^-60 the product no longer fits the shift. Wherever
+// it answers, the answer is the expansion's.
+TEST(QuickThousandths, NeverDisagreesWithTheExpansionBeyondItsRange) {
+  const struct {
+    long double Magnitude;
+    bool ExactDiffers;
+  } rows[] = {
+      {1e15L + 0.0006L, true},     {1e16L + 0.007L, true}, {0x1p43L + 0.0006L, false},
+      {0x1p43L - 0x1p-20L, false}, {0x1p-61L, false},      {0x1p-100L, false},
+      {0x1p-16400L, false},        {0.0L, false},
+  };
+  for (const auto &row : rows) {
+    const std::uint64_t written = ReferenceThousandths(row.Magnitude);
+    const auto exact = static_cast<std::uint64_t>(std::round(row.Magnitude * 1000));
+    EXPECT_EQ(exact != written, row.ExactDiffers) << std::hexfloat << row.Magnitude;
     const std::optional<std::uint64_t> quick = QuickThousandths(SplitBinary(row.Magnitude));
-    EXPECT_EQ(quick.has_value(), row.Decided) << std::hexfloat << row.Magnitude;
     if (quick) {
-      EXPECT_EQ(*quick, ReferenceThousandths(row.Magnitude)) << std::hexfloat << row.Magnitude;
+      EXPECT_EQ(*quick, written) << std::hexfloat << row.Magnitude;
     }
   }
-  EXPECT_FALSE(QuickThousandths(SplitBinary(0x1p43)));
-  EXPECT_FALSE(QuickThousandths(SplitBinary(0x1p-1070))); // subnormal double
+  const std::optional<std::uint64_t> subnormal = QuickThousandths(SplitBinary(0x1p-1070));
+  EXPECT_TRUE(!subnormal || *subnormal == 0);
 }
 
 } // namespace

@@ -98,9 +98,13 @@ protected:
 
   // The error text of a run, "" when it completes, "cancelled" when stopped.
   std::string RunError(const GenerationParameters &parameters, ViewSink *views = nullptr) {
-    return testing::ErrorTextOf([&] {
-      Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer});
-    });
+    try {
+      return testing::ErrorTextOf<UserError>([&] {
+        Generate(parameters, views, Messages, {FixedSeed, Unlimited, &Observer});
+      });
+    } catch (const RunCancelled &) {
+      return "cancelled";
+    }
   }
 
   // The program the same run writes undisturbed, into a directory of its own.

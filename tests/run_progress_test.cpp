@@ -37,7 +37,7 @@ void RunWith(const ToolpathNumbers &numbers, const PlaneFlags &enabled, RunObser
   RunProgress progress(numbers, enabled, observer, clock);
   PathSink *sinks[] = {&file, &progress};
   PortableRandom random(7);
-  Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+  RunPasses(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
 }
 
 // Two enabled passes of 20 turns: the first pass reports shares up to one

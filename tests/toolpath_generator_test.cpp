@@ -5,10 +5,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "tests/recording_sink.h"
-#include "tests/scripted_random.h"
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
+#include "tests/recording_sink.h"
+#include "tests/scripted_random.h"
 
 namespace korvane {
 namespace {
@@ -26,7 +26,7 @@ std::vector<PathPoint> RunScripted(const ToolpathNumbers &numbers, const PlaneFl
                                    ScriptedRandom &random) {
   RecordingSink sink;
   PathSink *sinks[] = {&sink};
-  korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+  korvane::RunPasses(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
   return sink.Points;
 }
 
@@ -35,7 +35,7 @@ std::vector<PathPoint> RunSeeded(const ToolpathNumbers &numbers, const PlaneFlag
   RecordingSink sink;
   PathSink *sinks[] = {&sink};
   PortableRandom random(seed);
-  korvane::Run(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
+  korvane::RunPasses(numbers, CheckStepBounds(numbers, enabled), enabled, sinks, random);
   return sink.Points;
 }
 
@@ -78,7 +78,7 @@ TEST(ToolpathGenerator, DisabledPassOnlyBeginsAndEndsAndDrawsNothing) {
   RecordingSink sink;
   PathSink *sinks[] = {&sink};
   const PlaneFlags onlyYZ{false, true, false};
-  korvane::Run(OneStep, CheckStepBounds(OneStep, onlyYZ), onlyYZ, sinks, random);
+  korvane::RunPasses(OneStep, CheckStepBounds(OneStep, onlyYZ), onlyYZ, sinks, random);
   const std::vector<std::string> expected{"begin X-Y off", "end X-Y off", "begin Y-Z on",
                                           "point Y-Z",     "end Y-Z on",  "begin X-Z off",
                                           "end X-Z off"};
@@ -93,7 +93,7 @@ TEST(ToolpathGenerator, HandsEveryEventToEachSinkInListOrder) {
   PathSink *sinks[] = {&file, &views};
   ScriptedRandom random({9000, 15000, 12000});
   const PlaneFlags onlyXY{true, false, false};
-  korvane::Run(OneStep, CheckStepBounds(OneStep, onlyXY), onlyXY, sinks, random);
+  korvane::RunPasses(OneStep, CheckStepBounds(OneStep, onlyXY), onlyXY, sinks, random);
   const std::vector<std::string> expected{
       "file begin X-Y on", "views begin X-Y on", "file point X-Y",     "views point X-Y",
       "file end X-Y on",   "views end X-Y on",   "file begin Y-Z off", "views begin Y-Z off",
@@ -164,21 +164,14 @@ TEST(ToolpathGenerator, SameSeedSamePoints) {
   EXPECT_NE(first[0].X, other[0].X);
 }
 
-TEST(DegToRad, MultipliesByPiThenDividesBy180) {
-  EXPECT_EQ(DegToRad(180), M_PI);
-  EXPECT_EQ(DegToRad(90), M_PI / 2);
-  EXPECT_EQ(DegToRad(1.5),
-            static_cast<double>(1.5L * 3.14159265358979323846264338327950288L / 180));
-}
-
 class StepBoundsCheck : public ::testing::Test {
 protected:
   void SetUp() override { SetDecimalSeparator(','); }
   static std::string Refusal(double maxAngleStep, double maxDeviation) {
     try {
       CheckStepBounds({30, maxDeviation, maxAngleStep, 1, 1}, AllPlanes);
-    } catch (const ParameterError &error) {
-      return error.what();
+    } catch (const UserError &error) {
+      return error.Kind() == ErrorKind::StepOutOfRange ? error.what() : "another kind of error";
     }
     return "accepted";
   }

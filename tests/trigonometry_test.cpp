@@ -27,5 +27,25 @@ TEST(SinCos, ExactAtZeroAndFallsBackBeyondTheInstructionRange) {
   }
 }
 
+// Degrees to radians in extended precision, rounded once: the rows where
+// double arithmetic would round differently show it.
+TEST(DegToRad, RoundsOnceFromExtendedPrecision) {
+  const struct {
+    double Degrees;
+    double Radians;
+  } rows[] = {
+      {0, 0},
+      {180, M_PI},
+      {90, M_PI / 2},
+      {-45.5, -0x1.969786ecd778dp-1},
+      {1.5, 0x1.acee9f37bebd6p-6},         // in doubles: ...bd5
+      {7.3, 0x1.04ef0741e95dep-3},         // in doubles: ...5dd
+      {359.99, 0x1.921cd938f5a59p+2},      // in doubles, times pi first: ...a5a
+      {1000000.25, 0x1.10b530022ac02p+14}, // in doubles, times pi first: ...c01
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(DegToRad(row.Degrees), row.Radians) << row.Degrees;
+}
+
 } // namespace
 } // namespace korvane

@@ -253,7 +253,7 @@ void TForm1::Button1Click() {
   try {
     Generate(Parameters, &Views, Messages, environment);
   } catch (const RunCancelled &) {
-  } catch (const std::exception &failure) {
+  } catch (const UserError &failure) {
     error = failure.what();
   }
   Running = nullptr;

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "command/generate_command.h"
+#include "generation/program_file.h"
+#include "numbers/parse_number.h"
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
-#include "command/generate_command.h"
-#include "numbers/parse_number.h"
-#include "generation/program_file.h"
+#include "tests/fixed_surroundings.h"
 
 // The whole command without views, in a scratch directory: the first byte
 // picks the separator and the planes, the rest holds the five texts, one a
@@ -85,7 +86,6 @@ bool EndsComplete() {
 }
 
 std::uint64_t OneMegabyteFree(const char *) { return OneMegabyte; }
-std::uint32_t FixedSeed() { return 77; }
 
 // Makes a scratch directory the current one for an input, and goes back to
 // where libFuzzer keeps its corpus afterwards.
@@ -118,15 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::filesystem::remove(ProgramFile::FileName);
   CountingMessages messages;
   try {
-    Generate(parameters, nullptr, messages, {FixedSeed, OneMegabyteFree});
+    Generate(parameters, nullptr, messages, {korvane::testing::FixedSeed, OneMegabyteFree});
   } catch (const ConversionError &) {
     return 0;
   } catch (const FloatingPointError &error) {
     if (!KnownFloatingPointText(error.what()))
       std::abort();
     return 0;
-  } catch (const ParameterError &error) {
-    if (!KnownParameterText(error.what()) || std::filesystem::exists(ProgramFile::FileName))
+  } catch (const UserError &error) {
+    const bool refused =
+        error.Kind() == ErrorKind::StepOutOfRange || error.Kind() == ErrorKind::NoRoomForFile;
+    if (!refused || !KnownParameterText(error.what()) ||
+        std::filesystem::exists(ProgramFile::FileName))
       std::abort();
     return 0;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,10 @@ ToolpathNumbers ParseNumbers(const GenerationParameters &parameters) {
   return numbers;
 }
 
-void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
-              const RunEnvironment &environment) {
+namespace {
+
+void GenerateUnguarded(const GenerationParameters &parameters, ViewSink *views,
+                       UserMessages &messages, const RunEnvironment &environment) {
   if (SomeTextEmpty(parameters) || !AnyPlaneEnabled(parameters.PlaneEnabled)) {
     messages.ShowInformation(MissingDataText);
     return;
@@ -51,11 +54,22 @@ void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessa
     sinks.push_back(&*progress);
   try {
     file.Open(numbers, environment.FileName.c_str(), progress ? &*progress : nullptr);
-    Run(numbers, bounds, parameters.PlaneEnabled, sinks, random);
+    RunPasses(numbers, bounds, parameters.PlaneEnabled, sinks, random);
     file.Finish();
   } catch (...) {
     file.Abandon();
     throw;
+  }
+}
+
+} // namespace
+
+void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
+              const RunEnvironment &environment) {
+  try {
+    GenerateUnguarded(parameters, views, messages, environment);
+  } catch (const std::bad_alloc &) {
+    throw UserError(ErrorKind::OutOfMemory, OutOfMemoryText);
   }
 }
 

@@ -45,7 +45,7 @@ void CheckRoomForFile(const ToolpathNumbers &numbers, const StepBounds &bounds,
     return;
   const Extended length = SmallestFileLength(numbers, bounds, enabled);
   if (length > static_cast<Extended>(space))
-    throw ParameterError(NoRoomText(length, static_cast<Extended>(space)));
+    throw UserError(ErrorKind::NoRoomForFile, NoRoomText(length, static_cast<Extended>(space)));
 }
 
 } // namespace korvane

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "runtime/decimal_separator.h"
 #include "numbers/number_text.h"
+#include "runtime/decimal_separator.h"
 
 namespace korvane {
 namespace {

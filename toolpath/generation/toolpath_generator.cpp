@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "generation/direction_turns.h"
+#include "generation/direction_table.h"
+#include "numbers/number_text.h"
 #include "path/parameters.h"
 #include "runtime/floating_point_error.h"
-#include "numbers/number_text.h"
 #include "runtime/trigonometry.h"
 
 namespace korvane {
@@ -29,7 +29,7 @@ std::string RangeText(std::string_view field, std::int64_t lowest) {
 std::uint32_t CheckedBound(double value, std::string_view field, std::int64_t lowest) {
   const std::int64_t bound = RoundHalfEven(static_cast<Extended>(value) * TenThousandths);
   if (bound < lowest || bound > LargestBound)
-    throw ParameterError(RangeText(field, lowest));
+    throw UserError(ErrorKind::StepOutOfRange, RangeText(field, lowest));
   return static_cast<std::uint32_t>(bound);
 }
 
@@ -58,7 +58,7 @@ public:
   PassRunner(const ToolpathNumbers &numbers, const StepBounds &bounds,
              std::span<PathSink *const> sinks, RandomSource &random)
       : Numbers(numbers), Bounds(bounds), Sinks(sinks), Random(random),
-        EndAngle(PassEndAngle(numbers)), Directions(DirectionTurns()) {}
+        EndAngle(PassEndAngle(numbers)), Directions(DirectionTable()) {}
 
   void RunPass(Plane plane, bool enabled) {
     double angle = 0;
@@ -72,15 +72,15 @@ public:
 
 private:
   // Each point's direction is drawn before the receivers take the point
-  // ahead of it, so that its turn loads while they work; the draws keep
+  // ahead of it, so that its table entry loads while they work; the draws keep
   // their order.
   void RunPoints(Plane plane, double &angle) {
-    const SineCosine *directionTurn = &DrawDirection();
+    const SineCosine *direction = &DrawDirection();
     for (;;) {
-      const PathPoint point = NextPoint(plane, angle, *directionTurn);
+      const PathPoint point = NextPoint(plane, angle, *direction);
       const bool more = EndAngle > angle;
       if (more)
-        directionTurn = &DrawDirection();
+        direction = &DrawDirection();
       for (PathSink *sink : Sinks)
         sink->AddPoint(point);
       if (!more)
@@ -89,21 +89,21 @@ private:
   }
 
   const SineCosine &DrawDirection() {
-    const SineCosine &turn = Directions[Random.RandomBelow(DirectionHundredths)];
-    __builtin_prefetch(&turn);
-    return turn;
+    const SineCosine &entry = Directions[Random.RandomBelow(DirectionHundredths)];
+    __builtin_prefetch(&entry);
+    return entry;
   }
 
-  PathPoint NextPoint(Plane plane, double &angle, const SineCosine &directionTurn) {
+  PathPoint NextPoint(Plane plane, double &angle, const SineCosine &direction) {
     angle = StoreDouble(angle + static_cast<Extended>(Random.RandomBelow(Bounds.AngleStep())) /
                                     TenThousandths);
     const double deviation = RandomFraction(Random, Bounds.Deviation(), TenThousandths);
-    const double radialOffset = StoreDouble(directionTurn.Cosine * deviation);
+    const double radialOffset = StoreDouble(direction.Cosine * deviation);
     const double pathRadius = StoreDouble(static_cast<Extended>(Numbers.Radius) + radialOffset);
-    const double axialOffset = StoreDouble(directionTurn.Sine * deviation);
-    const SineCosine angleTurn = SinCos(DegToRad(angle));
-    const double circleX = StoreDouble(angleTurn.Cosine * pathRadius);
-    const double circleY = StoreDouble(angleTurn.Sine * pathRadius);
+    const double axialOffset = StoreDouble(direction.Sine * deviation);
+    const SineCosine onCircle = SinCos(DegToRad(angle));
+    const double circleX = StoreDouble(onCircle.Cosine * pathRadius);
+    const double circleY = StoreDouble(onCircle.Sine * pathRadius);
     PathPoint point = MakePoint(plane, circleX, circleY, axialOffset, Numbers.ZFactor);
     point.Angle = angle;
     return point;
@@ -122,16 +122,15 @@ private:
 StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &enabled) {
   if (!MakesPoints(numbers, enabled))
     return {0, 0};
-  const std::uint32_t angle =
-      CheckedBound(numbers.MaxAngleStep, ParameterFields[MaxAngleStepField].Name(),
-                   SmallestAngleBound);
+  const std::uint32_t angle = CheckedBound(
+      numbers.MaxAngleStep, FieldOf(&ToolpathNumbers::MaxAngleStep).Name(), SmallestAngleBound);
   const std::uint32_t deviation =
-      CheckedBound(numbers.MaxDeviation, ParameterFields[MaxDeviationField].Name(), 0);
+      CheckedBound(numbers.MaxDeviation, FieldOf(&ToolpathNumbers::MaxDeviation).Name(), 0);
   return {angle, deviation};
 }
 
-void Run(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
-         std::span<PathSink *const> sinks, RandomSource &random) {
+void RunPasses(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
+               std::span<PathSink *const> sinks, RandomSource &random) {
   PassRunner runner(numbers, bounds, sinks, random);
   for (Plane plane : Planes)
     runner.RunPass(plane, enabled[plane]);

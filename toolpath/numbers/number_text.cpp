@@ -2,6 +2,7 @@
 #include "numbers/number_text.h"
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,8 +10,8 @@
 
 #include "numbers/binary_parts.h"
 #include "numbers/decimal_expansion.h"
-#include "runtime/decimal_separator.h"
 #include "numbers/quick_thousandths.h"
+#include "runtime/decimal_separator.h"
 
 namespace korvane {
 namespace {
@@ -28,20 +29,44 @@ constexpr std::array<char, 200> DigitPairs = [] {
   return pairs;
 }();
 
-// The number of decimal digits, 1 for zero: the bit length times
-// 1233 / 4096 (just below log10(2)) gives the count or one less.
+// The general form's significant digits.
+constexpr int GeneralDigits = 15;
+
+// For a bit length b in [1, 64], b * 1233 / 4096 (1233 / 4096 lies just below
+// log10(2)) rounded down is the digit count of 2^(b-1) or one less, and a
+// value below 2^b has at most one digit more than that: a value of b bits has
+// (b * 1233 >> 12) or (b * 1233 >> 12) + 1 digits.
+constexpr int LowerDigitCount(int bits) { return bits * 1233 >> 12; }
+
+constexpr bool LowerDigitCountHoldsForEveryBitLength() {
+  for (int bits = 1; bits <= 64; ++bits) {
+    const int lower = LowerDigitCount(bits);
+    const std::uint64_t smallest = std::uint64_t{1} << (bits - 1);
+    const std::uint64_t largest = smallest - 1 + smallest;
+    if (lower > 0 && smallest < PowerOfTen(lower - 1))
+      return false;
+    if (lower + 1 <= 19 && largest >= PowerOfTen(lower + 1))
+      return false;
+  }
+  return true;
+}
+static_assert(LowerDigitCountHoldsForEveryBitLength());
+
+// The number of decimal digits, 1 for zero.
 int DigitCount(std::uint64_t value) {
   const std::uint64_t nonzero = value | 1;
   const int bits = 64 - __builtin_clzll(nonzero);
-  const int lower = bits * 1233 >> 12;
+  const int lower = LowerDigitCount(bits);
   return lower + (nonzero >= PowerOfTen(lower) ? 1 : 0);
 }
 
 // Writes the decimal digits of value, without leading zeros ("0" for zero),
-// two at a time from the right. A single leading digit goes out as a pair
-// with the digit after it, so that no branch depends on the digit count; with
-// no digit after it, the pair's second byte lands just past the returned end.
-char *AppendWhole(char *out, std::uint64_t value) {
+// two at a time from the right, and returns the end of the digits. A single
+// leading digit goes out as a pair with the digit after it, so that no branch
+// depends on the digit count; with no digit after it, the pair's second byte
+// lands just past the returned end. Needs room for the digits and
+// NumberTextSlack bytes more.
+char *AppendWholeWithSlack(char *out, std::uint64_t value) {
   char *const end = out + DigitCount(value);
   char *digits = end;
   char following = '0';
@@ -98,13 +123,14 @@ struct SignificantDigits {
 
 SignificantDigits FifteenDigits(Extended magnitude) {
   const DecimalDigits expansion = ExpandTo18Digits(magnitude);
+  static_assert(GeneralDigits + 3 == 18);
   std::uint64_t digits = expansion.Digits / 1000 + (expansion.Digits % 1000 >= 500 ? 1 : 0);
   int exponent = expansion.Exponent;
-  if (digits == PowerOfTen(15)) {
-    digits = PowerOfTen(14);
+  if (digits == PowerOfTen(GeneralDigits)) {
+    digits = PowerOfTen(GeneralDigits - 1);
     ++exponent;
   }
-  int count = 15;
+  int count = GeneralDigits;
   while (digits % 10 == 0) {
     digits /= 10;
     --count;
@@ -128,7 +154,7 @@ char *AppendScientific(char *out, const char *digits, SignificantDigits number, 
   const int power = number.Exponent - 1;
   if (power < 0)
     *out++ = '-';
-  return AppendWhole(out, static_cast<std::uint64_t>(power < 0 ? -power : power));
+  return AppendWholeWithSlack(out, static_cast<std::uint64_t>(power < 0 ? -power : power));
 }
 
 char *AppendPositional(char *out, const char *digits, SignificantDigits number, char separator) {
@@ -148,12 +174,27 @@ char *AppendPositional(char *out, const char *digits, SignificantDigits number, 
   return AppendDigits(out, digits, digits + number.Count);
 }
 
+char *AppendGeneralForm(char *out, Extended value, char separator) {
+  if (value == 0) {
+    *out++ = '0';
+    return out;
+  }
+  if (value < 0)
+    *out++ = '-';
+  const SignificantDigits number = FifteenDigits(std::fabs(value));
+  char digits[GeneralDigits + NumberTextSlack];
+  AppendWholeWithSlack(digits, number.Digits);
+  if (number.Exponent > GeneralDigits || number.Exponent < -3)
+    return AppendScientific(out, digits, number, separator);
+  return AppendPositional(out, digits, number, separator);
+}
+
 // Writes "-whole,ddd", the minus only for a negative value that does not
 // round to zero.
 char *AppendThreeDecimals(char *out, bool negative, ThreeDecimals rounded, char separator) {
   *out = '-';
   out += negative && (rounded.Whole != 0 || rounded.Thousandths != 0) ? 1 : 0;
-  out = AppendWhole(out, rounded.Whole);
+  out = AppendWholeWithSlack(out, rounded.Whole);
   out[0] = separator;
   out[1] = static_cast<char>('0' + rounded.Thousandths / 100);
   std::memcpy(out + 2, &DigitPairs[rounded.Thousandths % 100 * 2], 2);
@@ -183,26 +224,21 @@ template <typename Number> char *AppendFixedForm(char *out, Number value, char s
 } // namespace
 
 char *AppendFixed(char *out, Extended value, char separator) {
-  return AppendFixedForm(out, value, separator);
+  char *const end = AppendFixedForm(out, value, separator);
+  assert(end - out <= static_cast<std::ptrdiff_t>(LongestNumberText));
+  return end;
 }
 
 char *AppendFixed(char *out, double value, char separator) {
-  return AppendFixedForm(out, value, separator);
+  char *const end = AppendFixedForm(out, value, separator);
+  assert(end - out <= static_cast<std::ptrdiff_t>(LongestNumberText));
+  return end;
 }
 
 char *AppendGeneral(char *out, Extended value, char separator) {
-  if (value == 0) {
-    *out++ = '0';
-    return out;
-  }
-  if (value < 0)
-    *out++ = '-';
-  const SignificantDigits number = FifteenDigits(std::fabs(value));
-  char digits[20];
-  AppendWhole(digits, number.Digits);
-  if (number.Exponent > 15 || number.Exponent < -3)
-    return AppendScientific(out, digits, number, separator);
-  return AppendPositional(out, digits, number, separator);
+  char *const end = AppendGeneralForm(out, value, separator);
+  assert(end - out <= static_cast<std::ptrdiff_t>(LongestGeneralText));
+  return end;
 }
 
 std::string FormatGeneral(Extended value) {

@@ -133,7 +133,8 @@ Extended ExtendedValue(const DecimalText &number) {
 } // namespace
 
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid floating point value") {}
+    : UserError(ErrorKind::NotANumber,
+                "'" + std::string(text) + "' is not a valid floating point value") {}
 
 double ParseNumber(std::string_view text, char separator) {
   DecimalText number;

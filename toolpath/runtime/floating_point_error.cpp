@@ -21,7 +21,7 @@ const char *FaultText(FloatingPointFault fault) {
 } // namespace
 
 FloatingPointError::FloatingPointError(FloatingPointFault fault)
-    : std::runtime_error(FaultText(fault)), Kind(fault) {
+    : UserError(ErrorKind::FloatingPoint, FaultText(fault)), Which(fault) {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 

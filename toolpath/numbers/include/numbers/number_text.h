@@ -8,8 +8,21 @@
 
 namespace korvane {
 
-// Room for the longest text either form writes.
-inline constexpr std::size_t NumberTextCapacity = 40;
+// The longest fixed text: a minus, 18 whole digits (a magnitude that rounds
+// to 10^18 or more goes to the general form), the separator, three decimals.
+inline constexpr std::size_t LongestFixedText = 1 + 18 + 1 + 3;
+// The longest general text: a minus, 15 significant digits with the
+// separator after the first, "E-" and the four digits of the smallest
+// extended exponent ("-3,64519953188247E-4951"). Positional texts are shorter:
+// at most a minus, "0,000" and 15 digits.
+inline constexpr std::size_t LongestGeneralText = 1 + 15 + 1 + 2 + 4;
+inline constexpr std::size_t LongestNumberText =
+    LongestFixedText > LongestGeneralText ? LongestFixedText : LongestGeneralText;
+// The writers put out whole numbers two digits at a time, so they may write
+// one byte past the end of their text.
+inline constexpr std::size_t NumberTextSlack = 1;
+// The room a caller gives either form.
+inline constexpr std::size_t NumberTextCapacity = LongestNumberText + NumberTextSlack;
 
 // Fixed form: the magnitude expanded exactly to 18 significant digits, then
 // rounded to three decimals, halves away from zero (the fourth decimal digit

@@ -40,8 +40,8 @@ inline constexpr ParameterField ParameterFields[] = {
     {"Rádiusz:", "30", &GenerationParameters::RadiusText, &ToolpathNumbers::Radius,
      "(R\xE1"
      "diusz:"},
-    {"Max. kitérés:", "2", &GenerationParameters::MaxDeviationText,
-     &ToolpathNumbers::MaxDeviation, "(Max. kit\xE9r\xE9s:"},
+    {"Max. kitérés:", "2", &GenerationParameters::MaxDeviationText, &ToolpathNumbers::MaxDeviation,
+     "(Max. kit\xE9r\xE9s:"},
     {"Max.szög növekmény:", "2", &GenerationParameters::MaxAngleStepText,
      &ToolpathNumbers::MaxAngleStep, "(Max. sz\xF6g n\xF6vekm\xE9ny:"},
     {"Körüljárások száma:", "1", &GenerationParameters::RevolutionsText,
@@ -50,8 +50,14 @@ inline constexpr ParameterField ParameterFields[] = {
      "(Z szorz\xF3:"},
 };
 
-enum ParameterIndex : int { RadiusField, MaxDeviationField, MaxAngleStepField, RevolutionsField,
-                            ZFactorField };
+// The field whose parsed number is value, found while compiling.
+consteval const ParameterField &FieldOf(double ToolpathNumbers::*value) {
+  for (const ParameterField &field : ParameterFields) {
+    if (field.Value == value)
+      return field;
+  }
+  throw "a number without a field";
+}
 
 inline bool AnyPlaneEnabled(const PlaneFlags &enabled) {
   return enabled[PlaneXY] || enabled[PlaneYZ] || enabled[PlaneXZ];

@@ -11,9 +11,10 @@
 // clock, opens "quelm.tap" (header), runs the toolpath generator with the
 // program file first, the views second and the progress observer last as
 // receivers of every pass and point, and finishes the file with "M30". Any
-// failure is an exception carrying the user-visible text; it ends the run
-// where it stands and the window shows it in its error box. An observer that
-// stops the run ends it the same way, with RunCancelled, which shows nothing.
+// failure, a failed allocation too ("Out of memory"), is a UserError carrying
+// the user-visible text and its kind; it ends the run where it stands and the
+// window shows it in its error box. An observer that stops the run ends it
+// the same way, with RunCancelled, which is no error and shows nothing.
 
 #include <cstdint>
 #include <string>
@@ -58,8 +59,8 @@ ToolpathNumbers ParseNumbers(const GenerationParameters &parameters);
 
 // Runs one generation into its file ("quelm.tap" in the current directory
 // unless the environment names another), drawing into views when they are
-// given. Throws on every failure but the missing-data check, which goes to
-// messages.
+// given. Throws a UserError on every failure but the missing-data check,
+// which goes to messages, and RunCancelled when its observer stops it.
 void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
               const RunEnvironment &environment = {});
 

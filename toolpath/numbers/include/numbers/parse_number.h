@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "runtime/user_error.h"
 
 namespace korvane {
 
 // A parameter text that is no number: "'<text>' is not a valid floating
 // point value", with the whole text as typed.
-class ConversionError : public std::runtime_error {
+class ConversionError : public UserError {
 public:
   explicit ConversionError(std::string_view text);
 };

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <stdexcept>
 
 #include "files/text_file.h"
 #include "generation/toolpath_generator.h"
@@ -19,11 +18,9 @@ public:
   virtual bool KeepRunning(double fractionDone) = 0;
 };
 
-// A run that its observer stopped. Not a failure: nothing is shown for it.
-class RunCancelled : public std::runtime_error {
-public:
-  RunCancelled() : std::runtime_error("cancelled") {}
-};
+// A run that its observer stopped. Not a failure, and so no UserError nor any
+// other standard exception: nothing is shown for it.
+struct RunCancelled {};
 
 using ProgressClock = std::chrono::steady_clock::time_point (*)();
 

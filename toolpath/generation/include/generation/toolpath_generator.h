@@ -5,20 +5,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-#include <stdexcept>
 
 #include "path/path.h"
 #include "runtime/random_source.h"
+#include "runtime/user_error.h"
 
 namespace korvane {
-
-// A parameter that the run refuses before the file is touched: one that would
-// make the run endless or has no usable count, or a file too large for its
-// disk.
-class ParameterError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 // The random bounds count ten-thousandths of a degree or of a length unit.
 inline constexpr Extended TenThousandths = 10000;
@@ -39,7 +31,7 @@ private:
 
 // Rounds MaxAngleStep and MaxDeviation to ten-thousandths, halves to even,
 // when the run will make points (a value beyond the 64-bit range is an
-// invalid floating-point operation). Refuses, with a ParameterError naming
+// invalid floating-point operation). Refuses, with a StepOutOfRange error naming
 // the field and its range, a deviation bound outside 0 ... 2^31-1 and an
 // angle-step bound outside 2 ... 2^31-1 (a bound of 0 or 1 only ever steps
 // by 0, so the pass would never end).
@@ -48,7 +40,7 @@ StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &ena
 // Runs the three passes, handing every event to each sink in list order
 // before the next event is made. Each point draws, in this order, the
 // direction, the angle step and the deviation from random.
-void Run(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
-         std::span<PathSink *const> sinks, RandomSource &random);
+void RunPasses(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
+               std::span<PathSink *const> sinks, RandomSource &random);
 
 } // namespace korvane

@@ -14,6 +14,6 @@ inline constexpr std::uint32_t DirectionHundredths = 36000;
 // The sine and cosine of every direction, indexed by hundredths of a degree:
 // entry k holds, bit for bit, SinCos(DegToRad(k / 100 stored as a double)).
 // Computed on first use, once per process.
-std::span<const SineCosine, DirectionHundredths> DirectionTurns();
+std::span<const SineCosine, DirectionHundredths> DirectionTable();
 
 } // namespace korvane

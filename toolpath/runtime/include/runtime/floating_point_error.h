@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 
 #include "runtime/extended.h"
+#include "runtime/user_error.h"
 
 namespace korvane {
 
@@ -13,13 +13,13 @@ enum class FloatingPointFault { DivisionByZero, Overflow, InvalidOperation };
 // A floating-point division by zero, overflow or invalid operation. Underflow
 // and inexact results are never errors. The floating-point state is reset
 // when the error is made, before anybody reports it.
-class FloatingPointError : public std::runtime_error {
+class FloatingPointError : public UserError {
 public:
   explicit FloatingPointError(FloatingPointFault fault);
-  FloatingPointFault Fault() const { return Kind; }
+  FloatingPointFault Fault() const { return Which; }
 
 private:
-  FloatingPointFault Kind;
+  FloatingPointFault Which;
 };
 
 [[noreturn]] void ThrowFloatingPointError(FloatingPointFault fault);

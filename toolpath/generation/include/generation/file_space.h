@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "generation/toolpath_generator.h"
 #include "files/free_space.h"
+#include "generation/toolpath_generator.h"
 
 namespace korvane {
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "runtime/user_error.h"
+
+namespace korvane {
+
+// The DOS-style error numbers of failed file operations. Those with a text
+// of their own are reported by it, every other as "I/O error <number>".
+enum InOutNumber : int {
+  FileNotFound = 2,
+  InvalidFilename = 3,
+  TooManyOpenFiles = 4,
+  FileAccessDenied = 5,
+  // A file another program holds or changed.
+  SharingViolation = 32,
+  ReadBeyondEndOfFile = 100,
+  DiskFull = 101,
+  InvalidNumericInput = 106,
+  // No space left on the file's disk or in its owner's quota.
+  NoSpaceLeft = 112,
+  // A file beyond the size limit.
+  FileTooLarge = 223,
+  // An errno with no counterpart is reported as UnmappedBase + errno, above
+  // every number that has a meaning of its own.
+  UnmappedBase = 10000,
+};
+
+// A failed file operation, reported by its error number's text.
+class InOutError : public UserError {
+public:
+  explicit InOutError(int number);
+};
+
+// Maps an errno value of a failed create, lock, write or close by meaning.
+int InOutNumberFor(int errnoValue);
+
+} // namespace korvane
