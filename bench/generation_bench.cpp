@@ -105,7 +105,7 @@ void GenerateFile(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
   for (auto _ : state)
-    Generate(MillionPoints(), nullptr, messages, {FixedSeed});
+    Generate(MillionPoints(), nullptr, messages, {FixedSeed()});
   SetPoints(state, MillionPointCount());
 }
 
@@ -121,7 +121,7 @@ void GenerateFileWithProgress(benchmark::State &state) {
   testing::RecordingMessages messages;
   PatientObserver observer;
   for (auto _ : state)
-    Generate(MillionPoints(), nullptr, messages, {FixedSeed, SpaceForFile, &observer});
+    Generate(MillionPoints(), nullptr, messages, {FixedSeed(), SpaceForFile, &observer});
   SetPoints(state, MillionPointCount());
 }
 
@@ -130,7 +130,7 @@ void GenerateFileAndViews(benchmark::State &state) {
   testing::RecordingMessages messages;
   PlaneViews views(PassColors);
   for (auto _ : state)
-    Generate(MillionPoints(), &views, messages, {FixedSeed});
+    Generate(MillionPoints(), &views, messages, {FixedSeed()});
   SetPoints(state, MillionPointCount());
 }
 
@@ -162,7 +162,7 @@ void GenerateFileAndLiveViews(benchmark::State &state) {
   PlaneViews views(PassColors);
   LiveRepaint repaint(views);
   for (auto _ : state)
-    Generate(MillionPoints(), &views, messages, {FixedSeed, SpaceForFile, &repaint});
+    Generate(MillionPoints(), &views, messages, {FixedSeed(), SpaceForFile, &repaint});
   SetPoints(state, MillionPointCount());
 }
 
@@ -191,7 +191,7 @@ const FormattedFile &MillionPointFile() {
   static const FormattedFile file = [] {
     testing::ScratchDirectory scratch;
     testing::RecordingMessages messages;
-    Generate(MillionPoints(), nullptr, messages, {FixedSeed});
+    Generate(MillionPoints(), nullptr, messages, {FixedSeed()});
     FormattedFile made{testing::ReadFile("quelm.tap"), {}};
     for (std::size_t end = made.Text.find('\n'); end != std::string::npos;
          end = made.Text.find('\n', end + 1))
@@ -246,9 +246,9 @@ void ReportMemory() {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
   PlaneViews views(PassColors);
-  Generate(TenThousandPoints(), &views, messages, {FixedSeed});
+  Generate(TenThousandPoints(), &views, messages, {FixedSeed()});
   const long small = PeakResidentKilobytes();
-  Generate(MillionPoints(), &views, messages, {FixedSeed});
+  Generate(MillionPoints(), &views, messages, {FixedSeed()});
   const long large = PeakResidentKilobytes();
   std::printf(
       "Peak resident memory: %ld KiB after 10k points, %ld KiB after %.0f points (+%ld KiB)\n\n",

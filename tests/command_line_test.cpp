@@ -14,6 +14,7 @@
 #include "tests/directory_listing.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
+#include "tests/window_controls.h"
 #include "runtime/decimal_separator.h"
 #include "command/generate_command.h"
 #include "runtime/user_messages.h"
@@ -106,17 +107,18 @@ TEST_F(CommandLineTest, SameFileAsTheCoreAndTheWindow) {
 
       fs::remove(ProgramFile::FileName);
       TForm1 form(Messages);
+      const testing::WindowControls controls(form);
       form.Surroundings.Clock = InjectedSeed;
-      form.Edit3->setText(QString::fromStdString(parameters.RadiusText));
-      form.Edit2->setText(QString::fromStdString(parameters.MaxDeviationText));
-      form.Edit1->setText(QString::fromStdString(parameters.MaxAngleStepText));
-      form.Edit4->setText(QString::fromStdString(parameters.RevolutionsText));
-      form.Edit5->setText(QString::fromStdString(parameters.ZFactorText));
-      QCheckBox *boxes[] = {form.CheckBox1, form.CheckBox2, form.CheckBox3};
+      controls.Edit3->setText(QString::fromStdString(parameters.RadiusText));
+      controls.Edit2->setText(QString::fromStdString(parameters.MaxDeviationText));
+      controls.Edit1->setText(QString::fromStdString(parameters.MaxAngleStepText));
+      controls.Edit4->setText(QString::fromStdString(parameters.RevolutionsText));
+      controls.Edit5->setText(QString::fromStdString(parameters.ZFactorText));
+      QCheckBox *boxes[] = {controls.CheckBox1, controls.CheckBox2, controls.CheckBox3};
       for (const Plane plane : Planes)
         if (!row.Enabled[plane])
           QTest::mouseClick(boxes[plane], Qt::LeftButton);
-      QTest::mouseClick(form.Button1, Qt::LeftButton);
+      QTest::mouseClick(controls.Button1, Qt::LeftButton);
       ASSERT_TRUE(Messages.Errors.empty()) << name;
       EXPECT_EQ(ReadFile(ProgramFile::FileName), fromCommand) << name;
     }

@@ -7,8 +7,8 @@
 
 namespace korvane::testing {
 
-// The clock of the tests' runs: the same seed every time.
-inline std::uint32_t FixedSeed() { return 4242; }
+// The seed of the tests' runs: the same file every time.
+inline constexpr std::uint32_t FixedSeed = 4242;
 
 // Free space that is never asked for, so no run is refused for its size.
 inline std::uint64_t Unlimited(const char *) { return UnknownSpace; }

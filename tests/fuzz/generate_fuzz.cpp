@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::filesystem::remove(ProgramFile::FileName);
   CountingMessages messages;
   try {
-    Generate(parameters, nullptr, messages, {FixedSeed, OneMegabyteFree});
+    Generate(parameters, nullptr, messages, {FixedSeed(), OneMegabyteFree});
   } catch (const ConversionError &) {
     return 0;
   } catch (const FloatingPointError &error) {

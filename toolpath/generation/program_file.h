@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -34,13 +35,17 @@ public:
   // Writes "M30" and gives the file its name. A file destroyed unfinished
   // leaves the name as it was.
   void Finish();
+  // The bytes written so far.
+  std::uint64_t Length() const { return Written; }
 
 private:
   void WriteLine(std::string_view line);
+  void Write(const char *text, std::size_t length);
   void WriteHeaderLine(std::string_view caption, double value);
 
   std::optional<TextFile> File;
   char Separator = '.';
+  std::uint64_t Written = 0;
 };
 
 } // namespace korvane

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 #include "command/generate_command.h"
 #include "generation/view_geometry.h"
 
@@ -11,10 +8,10 @@ namespace korvane {
 
 // The views of a run without a screen: no pictures, but every point is put
 // where the views would put it, so a run refuses and fails exactly as the
-// window's would, and the points of every pass are counted.
-class PathTally : public ViewSink {
+// window's would.
+class UnseenViews : public ViewSink {
 public:
-  void Clear() override { Points = {}; }
+  void Clear() override {}
   void Prepare(double radius, double maxDeviation, double zFactor) override {
     Geometry.Prepare(radius, maxDeviation, zFactor);
   }
@@ -22,11 +19,8 @@ public:
   void AddPoint(const PathPoint &point) override {
     Geometry.Combined(point);
     Geometry.Own(point);
-    ++Points[point.Plane];
   }
   void EndPass(Plane, bool) override {}
-
-  std::array<std::size_t, PlaneCount> Points{};
 
 private:
   ViewGeometry Geometry;
