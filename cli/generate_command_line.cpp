@@ -26,6 +26,10 @@ namespace {
 // The name the run writes to for standard output.
 constexpr const char *StandardOutputFile = "/dev/stdout";
 
+// Standard output, a pipe or terminal as often as a file, has no free space
+// to compare the program with.
+std::uint64_t NoSpaceToMeasure(const char *) { return UnknownSpace; }
+
 // Only the missing-data message comes this way; it ends the command as a
 // refusal.
 class MissingDataNote : public UserMessages {
@@ -89,8 +93,11 @@ std::optional<Ending> Run(const GenerateRequest &request) {
   RunSurroundings surroundings;
   surroundings.Seed = request.Seed;
   surroundings.Observer = &progress;
-  surroundings.FileName =
-      request.Output == StandardOutputName ? StandardOutputFile : request.Output;
+  if (request.Output == StandardOutputName) {
+    surroundings.FileName = StandardOutputFile;
+    surroundings.FreeSpace = NoSpaceToMeasure;
+  } else
+    surroundings.FileName = request.Output;
   UnseenViews views;
   MissingDataNote note;
   Ending ending;

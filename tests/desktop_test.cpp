@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "runtime/decimal_separator.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
 #include "tests/picture_probe.h"
@@ -22,7 +23,6 @@
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/window_controls.h"
-#include "runtime/decimal_separator.h"
 #include "window/contrast.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
@@ -99,8 +99,9 @@ TEST_F(DesktopTest, LightThemeKeepsBlackTexts) {
   EXPECT_EQ(controls.Button1->palette().color(QPalette::ButtonText), QColor(Qt::black));
   form.SetSurroundings({FixedSeed});
   QTest::mouseClick(controls.Button1, Qt::LeftButton);
-  EXPECT_GT(testing::CountColor(form.Pictures().Picture(XYView)->copy(testing::LabelCorner), Qt::black),
-            0);
+  EXPECT_GT(
+      testing::CountColor(form.Pictures().Picture(XYView)->copy(testing::LabelCorner), Qt::black),
+      0);
 }
 
 TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
@@ -111,8 +112,8 @@ TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
   QApplication::setActiveWindow(&form);
   controls.Button1->setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  for (const auto &[key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
-                                       std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+  for (const auto &[key, modifiers] :
+       {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
     std::filesystem::remove(ProgramFile::FileName);
     QTest::keyClick(controls.Button1, key, modifiers);
     EXPECT_TRUE(std::filesystem::exists(ProgramFile::FileName)) << key;
@@ -279,7 +280,7 @@ TEST_F(DesktopTest, EverythingFitsTheScreen) {
     shown->findChild<QPushButton *>()->click();
   });
   MessageBoxes("korvane").ShowError("'" + std::string(32767, '7') +
-                                   "' is not a valid floating point value.");
+                                    "' is not a valid floating point value.");
   EXPECT_TRUE(available.contains(box)) << box.height();
 
   QRect dialogFrame;

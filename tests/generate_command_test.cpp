@@ -3,18 +3,18 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
+#include "generation/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
 #include "tests/lock_holder.h"
 #include "tests/recording_messages.h"
 #include "tests/recording_sink.h"
 #include "tests/scratch_directory.h"
-#include "runtime/decimal_separator.h"
-#include "runtime/floating_point_error.h"
-#include "generation/program_file.h"
 
 namespace korvane {
 namespace {
@@ -230,8 +230,8 @@ TEST_F(GenerateTest, FileErrorsGiveTheirTextAndKeepTheOldFile) {
       {"read-only file",
        [&] {
          oldFile();
-         fs::permissions(ProgramFile::FileName, fs::perms::owner_read | fs::perms::group_read |
-                                                    fs::perms::others_read);
+         fs::permissions(ProgramFile::FileName,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        false, "File access denied"},
       {"directory in the way", [] { fs::create_directory(ProgramFile::FileName); }, false,
@@ -249,8 +249,9 @@ TEST_F(GenerateTest, FileErrorsGiveTheirTextAndKeepTheOldFile) {
       ASSERT_TRUE(holder->Holding());
     }
     EXPECT_EQ(ErrorOf(Defaults()), row.Error) << row.Name;
-    if (fs::is_regular_file(fs::symlink_status(ProgramFile::FileName)))
+    if (fs::is_regular_file(fs::symlink_status(ProgramFile::FileName))) {
       EXPECT_EQ(File(), Previous) << row.Name;
+    }
   }
 }
 

@@ -15,18 +15,18 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "generation/program_file.h"
+#include "numbers/number_text.h"
+#include "runtime/decimal_separator.h"
+#include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
-#include "tests/directory_listing.h"
 #include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
 #include "tests/progress_dialog_poll.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/window_controls.h"
-#include "runtime/decimal_separator.h"
-#include "numbers/number_text.h"
-#include "generation/program_file.h"
 #include "window/message_boxes.h"
 
 namespace korvane {
@@ -441,7 +441,8 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   EXPECT_GE(seen.Value, 0);
   EXPECT_LT(seen.Value, seen.Maximum / 3);
   EXPECT_TRUE(Messages.Errors.empty());
-  EXPECT_EQ(testing::ListDirectory(), (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+  EXPECT_EQ(testing::ListDirectory(),
+            (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
   EXPECT_GT(CountColor(*Picture(1), Blue), 100);
 }
 
@@ -460,7 +461,8 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
   EXPECT_TRUE(stillOpenWhenAsked);
   EXPECT_FALSE(Form.isVisible());
   EXPECT_TRUE(Messages.Errors.empty());
-  EXPECT_EQ(testing::ListDirectory(), (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+  EXPECT_EQ(testing::ListDirectory(),
+            (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
 }
 
 // Reads the modal box that is up, then presses its OK button.

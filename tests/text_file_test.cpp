@@ -102,7 +102,7 @@ TEST(TextFile, ReplacementOfAKilledRunGoesAtTheNextRun) {
     file.Write(std::string(1000, 'k').data(), 1000);
     raise(SIGKILL);
   }
-  ASSERT_EQ(testing::WaitForExit(killed), 128 + SIGKILL);
+  ASSERT_EQ(testing::WaitForExit(killed), testing::ExitStatus::KilledBy(SIGKILL));
   ASSERT_EQ(ListDirectory().size(), 2u);
   WriteFile(".out.txt.0123456789ab", "running\r\n");
   WriteFile(".out.txt.notours", "other\r\n");
@@ -239,7 +239,7 @@ bool AsOrdinaryUser(const std::function<bool()> &check) {
     constexpr uid_t Nobody = 65534;
     _exit(setgid(Nobody) == 0 && setuid(Nobody) == 0 && check() ? 0 : 1);
   }
-  return testing::WaitForExit(child) == 0;
+  return testing::WaitForExit(child) == testing::ExitStatus::Exited(0);
 }
 
 // A file in a directory Korvane may not write is written in place; another
