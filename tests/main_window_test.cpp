@@ -28,6 +28,7 @@
 #include "tests/scratch_directory.h"
 #include "tests/window_controls.h"
 #include "window/message_boxes.h"
+#include "window/pass_colors.h"
 
 namespace korvane {
 namespace {
@@ -44,6 +45,15 @@ using testing::Red;
 const std::string MissingData = "Hiányzó adatok!";
 
 using testing::FixedSeed;
+
+// The passes a program runs.
+int PassesIn(const std::string &file) {
+  int passes = 0;
+  for (std::size_t at = 0; (at = file.find(ProgramFile::PassStartLine, at)) != std::string::npos;
+       ++at)
+    ++passes;
+  return passes;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -463,6 +473,68 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
   EXPECT_TRUE(Messages.Errors.empty());
   EXPECT_EQ(testing::ListDirectory(),
             (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+}
+
+// A press through the accessibility interface (what a screen reader or a
+// switch does) during a run starts nothing: the run ends with the file and
+// views of the record as it was when it started, though a box was also
+// cleared meanwhile.
+TEST_F(MainWindowTest, AccessibilityPressDuringARunStartsNothing) {
+  Form.SetSurroundings({FixedSeed, Unlimited});
+  Controls.Edit4->setText("3000");
+  const GenerationParameters atStart = Form.Record();
+  // The spy hears the mouse's press only once its run has ended.
+  QSignalSpy presses(Controls.Button1, &QPushButton::clicked);
+  bool acted = false;
+  bool pressedDuringTheRun = false;
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *) {
+    if (!acted) {
+      QAccessible::queryAccessibleInterface(Controls.Button1)
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::pressAction());
+      QAccessible::queryAccessibleInterface(Controls.CheckBox2)
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::toggleAction());
+      acted = true;
+    }
+    pressedDuringTheRun = presses.count() == 1;
+    return pressedDuringTheRun;
+  });
+  Press();
+  ASSERT_TRUE(pressedDuringTheRun);
+  EXPECT_TRUE(Messages.Errors.empty());
+  EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{true, false, true}));
+  PlaneViews alone(PassColors);
+  Generate(atStart, &alone, Messages, {FixedSeed, Unlimited, nullptr, "alone.tap"});
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), ReadFile("alone.tap"));
+  for (const PlaneView view : AllPlaneViews)
+    EXPECT_EQ(*Form.Pictures().Picture(view), *alone.Picture(view)) << view;
+}
+
+// A box toggled through the accessibility interface, which raises no click,
+// changes the record and so what the run writes.
+TEST_F(MainWindowTest, AccessibilityToggleOfABoxChangesTheRun) {
+  Form.SetSurroundings({FixedSeed});
+  const struct {
+    QCheckBox *Box;
+    Plane Pass;
+  } boxes[] = {
+      {Controls.CheckBox1, PlaneXY}, {Controls.CheckBox2, PlaneYZ}, {Controls.CheckBox3, PlaneXZ}};
+  for (const auto &row : boxes) {
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(row.Box)->actionInterface();
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(row.Box->isChecked());
+    PlaneFlags expected{true, true, true};
+    expected[row.Pass] = false;
+    EXPECT_EQ(Form.Record().PlaneEnabled, expected);
+    Press();
+    const std::string file = ReadFile(ProgramFile::FileName);
+    EXPECT_EQ(PassesIn(file), 2) << row.Pass;
+    EXPECT_EQ(CountColor(*Picture(2 + row.Pass), PassColors[row.Pass]), 0) << row.Pass;
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{true, true, true}));
+  }
 }
 
 // Reads the modal box that is up, then presses its OK button.
