@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFile>
 #include <QFont>
 #include <QPalette>
 #include <QScopedValueRollback>
@@ -98,6 +99,16 @@ TImage *MakeImage(QWidget *parent, const PlaneViews &views, PlaneView view, QPoi
 }
 
 void Invert(bool &flag) { flag = !flag; }
+
+// A finished run in a few words: the file and all the points it holds.
+QString OutcomeWords(const RunOutcome &outcome) {
+  std::size_t points = 0;
+  for (const std::size_t pass : outcome.Points)
+    points += pass;
+  return QStringLiteral("Kész: %1, %2 pont")
+      .arg(QFile::decodeName(outcome.FileName.c_str()))
+      .arg(points);
+}
 
 template <typename Control> Control *Named(Control *control, const char *name) {
   control->setObjectName(QString::fromLatin1(name));
@@ -225,6 +236,7 @@ void TForm1::LoadLayout() {
   Button1 = Named(MakeButton(this), "Button1");
   for (const ViewWords &words : ViewTexts)
     this->*words.Image = Named(MakeImage(this, Views, words.View, words.Position), words.ImageName);
+  Outcome = Named(new SpokenNote(this), "Outcome");
   NameForScreenReaders();
 
   setTabOrder(Edit1, Edit2);
@@ -311,8 +323,9 @@ void TForm1::Button1Click() {
   surroundings.Observer = &progress;
   Running = &progress;
   Views.SetPixelRatio(devicePixelRatioF());
+  std::optional<RunOutcome> outcome;
   try {
-    Generate(record, &Views, Messages, surroundings);
+    outcome = Generate(record, &Views, Messages, surroundings);
   } catch (const RunCancelled &) {
   } catch (const std::exception &failure) {
     error = failure.what();
@@ -324,6 +337,8 @@ void TForm1::Button1Click() {
   }
   DescribeViews();
   update();
+  if (outcome)
+    Outcome->Say(OutcomeWords(*outcome));
   if (error)
     Messages.ShowError(ErrorBoxText(*error));
 }

@@ -12,6 +12,7 @@
 #include "window/image_control.h"
 #include "window/plane_views.h"
 #include "window/progress_dialog.h"
+#include "window/spoken_note.h"
 
 namespace korvane {
 
@@ -87,6 +88,8 @@ private:
   TImage *Image2;
   TImage *Image3;
   TImage *Image4;
+  // Tells screen readers how a run ended.
+  SpokenNote *Outcome;
 
   GenerationParameters Parameters;
   RunSurroundings Surroundings;
