@@ -14,11 +14,10 @@ QAccessibleInterface *NotificationFor(const QString &, QObject *object) {
 } // namespace
 
 SpokenNote::SpokenNote(QWidget *parent) : QWidget(parent) {
-  static const bool factoryInstalled = [] {
+  [[maybe_unused]] static const bool factoryInstalled = [] {
     QAccessible::installFactory(NotificationFor);
     return true;
   }();
-  (void)factoryInstalled;
   setGeometry(0, 0, 0, 0);
   setFocusPolicy(Qt::NoFocus);
   hide();
