@@ -118,7 +118,7 @@ ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
       "output", "Where the program goes; - for standard output. Default: quelm.tap.", "FILE");
   const QCommandLineOption quiet({"q", "quiet"}, "No progress and no summary.");
   const QCommandLineOption json(
-      "json", "Tell the outcome as one JSON object on standard output (on standard error when\n"
+      "json", "Tell the outcome as one JSON object on standard output (on standard error when "
               "the program goes to standard output).");
   const QCommandLineOption help({"h", "help"}, "Show these options and exit.");
   const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
