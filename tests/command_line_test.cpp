@@ -476,6 +476,19 @@ TEST_F(CommandLineTest, NamesReachTheFileSystemAsBytes) {
   EXPECT_EQ(listing.at(first).substr(listing.at(first).size() - 5), "M30\r\n");
 }
 
+// A file beyond the size limit ends the run with its error, not with
+// SIGXFSZ, and leaves the old file.
+TEST_F(CommandLineTest, FileSizeLimitEndsTheRunWithAnError) {
+  WriteFile(ProgramFile::FileName, Previous);
+  const auto result = RunProgram({"/bin/bash", "-c",
+                                  std::string("ulimit -f 8; exec '") + KORVANE_PROGRAM +
+                                      "' generate --seed 1 --revolutions 20"},
+                                 Headless(Comma.Locale));
+  EXPECT_EQ(result.Status, ExitStatus::Exited(1));
+  EXPECT_EQ(result.Error, "korvane: quelm.tap: I/O error 223.\n");
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}));
+}
+
 // A shell stops a loop when its command dies of the SIGINT that the terminal
 // sent the whole group; the file of the cancelled run stays as it was.
 TEST_F(CommandLineTest, InterruptStopsAShellLoop) {
