@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "app/display_start.h"
+#include "app/program_answers.h"
 #include "cli/generate_command_line.h"
+#include "cli/process_signals.h"
+#include "files/output_file.h"
 #include "runtime/decimal_separator.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
@@ -13,49 +19,7 @@
 
 namespace {
 
-bool DisplayAvailable() {
-  const auto set = [](const char *name) {
-    const char *value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
-
-// Answers --version and --help without a display; every other argument is
-// ignored. Returns true when it answered.
-bool AnsweredCommandLine(int argc, char *argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("korvane " KORVANE_VERSION);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts("Usage: korvane\n"
-                "       korvane generate [options]\n"
-                "Opens the window that writes quelm.tap, a G-code program, into the current "
-                "directory;\n"
-                "with generate, writes one program without a window (see korvane generate "
-                "--help).");
-      return true;
-    }
-  }
-  return false;
-}
-
-} // namespace
-
-int main(int argc, char *argv[]) {
-  if (argc > 1 && std::strcmp(argv[1], "generate") == 0)
-    return korvane::RunGenerateCommand(argc, argv);
-  if (AnsweredCommandLine(argc, argv))
-    return 0;
-  if (!DisplayAvailable()) {
-    std::fputs("Korvane needs a display for its window; on a machine without one, run it as: "
-               "xvfb-run korvane\n",
-               stderr);
-    return 1;
-  }
-  QApplication application(argc, argv);
+void SetWindowIcon() {
   // Desktops that know the entry take the icon from it; X11 window managers
   // and task switchers read the window's own, which Qt would otherwise fill
   // with a generic one.
@@ -64,10 +28,46 @@ int main(int argc, char *argv[]) {
   icon.addFile(":/48x48/korvane.png");
   icon.addFile(":/256x256/korvane.png");
   QApplication::setWindowIcon(icon);
+}
+
+// A cancel signal closes the window, which stops a run under way first; the
+// loop ends once the run has ended.
+int RunWindow(int argc, char *argv[]) {
+  const std::unique_ptr<QApplication> application = korvane::StartOnDisplay(argc, argv);
+  SetWindowIcon();
   korvane::UseHungarianQtTexts();
   korvane::ReadDecimalSeparator();
   korvane::MessageBoxes messages(korvane::DialogTitle());
   korvane::TForm1 Form1(messages);
+  korvane::CatchCancelSignals();
+  QSocketNotifier cancel(korvane::CancelSignalDescriptor(), QSocketNotifier::Read);
+  QObject::connect(&cancel, &QSocketNotifier::activated, &Form1, [&Form1] {
+    Form1.close();
+    QCoreApplication::exit();
+  });
   Form1.show();
   return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  korvane::IgnoreWriteSignals();
+  // A lost display ends the process through exit(): files still being
+  // written go back to what they were.
+  std::atexit(korvane::AbandonUnfinishedFiles);
+  if (argc > 1 && std::strcmp(argv[1], "generate") == 0)
+    return korvane::RunGenerateCommand(argc, argv);
+  if (const std::optional<int> status = korvane::AnswerCommandLine(argc, argv))
+    return *status;
+  if (!korvane::DisplayNamed()) {
+    std::fputs("Korvane needs a display for its window; on a machine without one, run it as: "
+               "xvfb-run korvane\n",
+               stderr);
+    return 1;
+  }
+  const int status = RunWindow(argc, argv);
+  if (korvane::CaughtCancelSignal() != 0)
+    korvane::DieOf(korvane::CaughtCancelSignal());
+  return status;
 }

@@ -84,7 +84,7 @@ double MillionPointCount() {
     } counter;
     const GenerationParameters parameters = MillionPoints();
     const ToolpathNumbers numbers = ParseNumbers(parameters);
-    PortableRandom random(FixedSeed());
+    PortableRandom random(FixedSeed);
     PathSink *sinks[] = {&counter};
     RunPasses(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled,
               sinks, random);
@@ -97,7 +97,7 @@ void PathOnly(benchmark::State &state) {
   const GenerationParameters parameters = MillionPoints();
   const ToolpathNumbers numbers = ParseNumbers(parameters);
   for (auto _ : state) {
-    PortableRandom random(FixedSeed());
+    PortableRandom random(FixedSeed);
     RunPasses(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled,
               {}, random);
   }
@@ -174,7 +174,7 @@ void GenerateStraightforward(benchmark::State &state) {
   const GenerationParameters parameters = MillionPoints();
   const ToolpathNumbers numbers = ParseNumbers(parameters);
   for (auto _ : state) {
-    PortableRandom random(FixedSeed());
+    PortableRandom random(FixedSeed);
     StraightforwardFile file(numbers);
     PathSink *sinks[] = {&file};
     RunPasses(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled,
@@ -226,7 +226,7 @@ void WriteOnly(benchmark::State &state) {
 // under a point locale (the same numbers, the same length of file).
 void WholeProcess(benchmark::State &state) {
   testing::ScratchDirectory scratch;
-  const std::string seed = std::to_string(FixedSeed());
+  const std::string seed = std::to_string(FixedSeed);
   const char *arguments[] = {KORVANE_PROGRAM, "generate", "--seed",        seed.c_str(),
                              "--planes",      "xy",       "--revolutions", "3000",
                              "--z-factor",    "0.5",      "--quiet",       nullptr};

@@ -2,95 +2,152 @@
 #include "cli/generate_command_line.h"
 
 #include <QCoreApplication>
+#include <cassert>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/generate_options.h"
-#include "cli/path_tally.h"
+#include "cli/json_text.h"
+#include "cli/process_signals.h"
 #include "cli/terminal_progress.h"
+#include "cli/unseen_views.h"
+#include "files/in_out_error.h"
 #include "runtime/decimal_separator.h"
 #include "runtime/user_messages.h"
 
 namespace korvane {
 namespace {
 
-// The seed of the run: the one asked for, or the clock's, kept to be told.
-std::optional<std::uint32_t> ChosenSeed;
-std::uint32_t UsedSeed = 0;
+// The name the run writes to for standard output.
+constexpr const char *StandardOutputFile = "/dev/stdout";
 
-std::uint32_t SeedOfTheRun() {
-  UsedSeed = ChosenSeed ? *ChosenSeed : MillisecondsSinceMidnightUtc();
-  return UsedSeed;
-}
+// Standard output, a pipe or terminal as often as a file, has no free space
+// to compare the program with.
+std::uint64_t NoSpaceToMeasure(const char *) { return UnknownSpace; }
 
 // Only the missing-data message comes this way; it ends the command as a
 // refusal.
-class StandardErrorMessages : public UserMessages {
+class MissingDataNote : public UserMessages {
 public:
   void ShowInformation(const std::string &text) override { Shown = text; }
   void ShowError(const std::string &text) override { Shown = text; }
-  std::optional<std::string> Shown;
+  std::string Shown;
+};
+
+// How a run ended that was not cancelled: its outcome, or the text of what
+// stopped it.
+struct Ending {
+  std::optional<RunOutcome> Outcome;
+  std::string Error;
 };
 
 void Say(const std::string &text) { std::fputs(("korvane: " + text + "\n").c_str(), stderr); }
 
-std::string Summary(const GenerateRequest &request, const PathTally &tally) {
+// Writes the text and makes sure it arrived; says why when it did not.
+bool Print(std::FILE *stream, const std::string &text) {
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+  if (!written)
+    Say(std::string(stream == stdout ? "standard output" : "standard error") + ": " +
+        std::strerror(errno != 0 ? errno : EIO));
+  return written;
+}
+
+std::string Summary(const GenerateRequest &request, const RunOutcome &outcome) {
   std::string passes;
   for (const Plane plane : Planes) {
     if (!request.Parameters.PlaneEnabled[plane])
       continue;
     passes += (passes.empty() ? "" : ", ") + std::string(PlaneLabel(plane)) + " " +
-              std::to_string(tally.Points[plane]) + " points";
+              std::to_string(outcome.Points[plane]) + " points";
   }
-  return "wrote " + request.Output + " (" + passes + "; seed " + std::to_string(UsedSeed) + ")";
+  return "wrote " + request.Output + " (" + passes + "; seed " + std::to_string(outcome.Seed) + ")";
 }
 
-int Run(const GenerateRequest &request) {
-  ChosenSeed = request.Seed;
-  PathTally tally;
-  StandardErrorMessages messages;
-  std::optional<std::string> error;
-  int signal = 0;
-  {
-    TerminalProgress progress(!request.Quiet && ::isatty(STDERR_FILENO), STDERR_FILENO);
-    RunEnvironment environment;
-    environment.Clock = SeedOfTheRun;
-    environment.Observer = &progress;
-    environment.FileName = request.Output;
-    try {
-      Generate(request.Parameters, &tally, messages, environment);
-    } catch (const RunCancelled &) {
-      signal = progress.StoppedBy();
-    } catch (const UserError &failure) {
-      error = ErrorBoxText(failure.what());
-    }
+std::string JsonOutcome(const GenerateRequest &request, const RunOutcome &outcome) {
+  return "{\"file\": " + JsonString(request.Output) +
+         ", \"seed\": " + std::to_string(outcome.Seed) +
+         ", \"bytes\": " + std::to_string(outcome.Bytes) +
+         ", \"points\": {\"xy\": " + std::to_string(outcome.Points[PlaneXY]) +
+         ", \"yz\": " + std::to_string(outcome.Points[PlaneYZ]) +
+         ", \"xz\": " + std::to_string(outcome.Points[PlaneXZ]) + "}}\n";
+}
+
+std::string JsonError(const std::string &text) { return "{\"error\": " + JsonString(text) + "}\n"; }
+
+// The error as the window's box shows it; a file error names the file.
+std::string ErrorText(const UserError &failure, const std::string &output) {
+  const std::string text = ErrorBoxText(failure.what());
+  return dynamic_cast<const InOutError *>(&failure) != nullptr ? output + ": " + text : text;
+}
+
+// Runs the request; returns nothing when a cancel signal stopped it.
+std::optional<Ending> Run(const GenerateRequest &request) {
+  TerminalProgress progress(!request.Quiet && ::isatty(STDERR_FILENO), STDERR_FILENO);
+  RunSurroundings surroundings;
+  surroundings.Seed = request.Seed;
+  surroundings.Observer = &progress;
+  if (request.Output == StandardOutputName) {
+    surroundings.FileName = StandardOutputFile;
+    surroundings.FreeSpace = NoSpaceToMeasure;
+  } else
+    surroundings.FileName = request.Output;
+  UnseenViews views;
+  MissingDataNote note;
+  Ending ending;
+  try {
+    ending.Outcome = Generate(request.Parameters, &views, note, surroundings);
+    ending.Error = note.Shown;
+  } catch (const RunCancelled &) {
+    return std::nullopt;
+  } catch (const UserError &failure) {
+    ending.Error = ErrorText(failure, request.Output);
   }
-  if (signal != 0)
-    return 128 + signal;
-  if (messages.Shown || error) {
-    Say(messages.Shown ? *messages.Shown : *error);
+  return ending;
+}
+
+int Tell(const GenerateRequest &request, const Ending &ending) {
+  std::FILE *report = request.Output == StandardOutputName ? stderr : stdout;
+  if (!ending.Outcome) {
+    Say(ending.Error);
+    if (request.Json)
+      Print(report, JsonError(ending.Error));
     return 1;
   }
   if (!request.Quiet)
-    Say(Summary(request, tally));
+    Say(Summary(request, *ending.Outcome));
+  if (request.Json && !Print(report, JsonOutcome(request, *ending.Outcome)))
+    return 1;
   return 0;
 }
 
 } // namespace
 
 int RunGenerateCommand(int argc, char *argv[]) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  arguments.erase(arguments.begin() + 1);
   QCoreApplication application(argc, argv);
   ReadDecimalSeparator();
-  QStringList arguments = QCoreApplication::arguments();
-  arguments.removeAt(1);
   const ParsedOptions options = ParseGenerateOptions(arguments);
   if (!options.Request) {
-    std::fputs(options.Answer.c_str(), options.ExitCode == 0 ? stdout : stderr);
-    return options.ExitCode;
+    if (options.ExitCode != 0) {
+      std::fputs(options.Answer.c_str(), stderr);
+      return options.ExitCode;
+    }
+    return Print(stdout, options.Answer) ? 0 : 1;
   }
-  return Run(*options.Request);
+  CatchCancelSignals();
+  const std::optional<Ending> ending = Run(*options.Request);
+  if (CaughtCancelSignal() != 0)
+    DieOf(CaughtCancelSignal());
+  assert(ending && "only a cancel signal cancels a run of the command line");
+  return Tell(*options.Request, *ending);
 }
 
 } // namespace korvane

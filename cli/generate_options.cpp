@@ -2,12 +2,13 @@
 #include "cli/generate_options.h"
 
 #include <QCommandLineParser>
+#include <QStringList>
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
-#include "runtime/decimal_separator.h"
 #include "generation/program_file.h"
+#include "runtime/decimal_separator.h"
 
 namespace korvane {
 namespace {
@@ -44,8 +45,16 @@ GenerationParameters Defaults() {
 
 const char *const PlaneNames[PlaneCount] = {"xy", "yz", "xz"};
 
+// Arguments reach the parser one byte to one character (Latin-1), so that
+// every byte comes back out of it unchanged.
+QString FromBytes(const std::string &bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString &text) { return text.toLatin1().toStdString(); }
+
 ParsedOptions UsageMistake(const QString &what) {
-  return {std::nullopt, "korvane: " + what.toStdString() + "\n" + UsageHint + "\n", 2};
+  return {std::nullopt, "korvane: " + ToBytes(what) + "\n" + UsageHint + "\n", 2};
 }
 
 std::optional<PlaneFlags> PlanesFrom(const QString &list) {
@@ -77,9 +86,16 @@ std::string HelpText(const QCommandLineParser &parser) {
   return "Usage: korvane generate [options]" + help.mid(help.indexOf('\n')).toStdString();
 }
 
+QStringList ArgumentList(const std::vector<std::string> &arguments) {
+  QStringList list;
+  for (const std::string &argument : arguments)
+    list.append(FromBytes(argument));
+  return list;
+}
+
 } // namespace
 
-ParsedOptions ParseGenerateOptions(const QStringList &arguments) {
+ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Writes one G-code program, as the window's \"G kód készítés\" does, without a window.\n"
@@ -98,15 +114,19 @@ ParsedOptions ParseGenerateOptions(const QStringList &arguments) {
   const QCommandLineOption seed(
       "seed", "Run with N (0 ... 4294967295) in place of the clock's milliseconds since midnight.",
       "N");
-  const QCommandLineOption output("output", "Where the program goes. Default: quelm.tap.", "FILE");
-  const QCommandLineOption quiet("quiet", "No progress and no summary.");
+  const QCommandLineOption output(
+      "output", "Where the program goes; - for standard output. Default: quelm.tap.", "FILE");
+  const QCommandLineOption quiet({"q", "quiet"}, "No progress and no summary.");
+  const QCommandLineOption json(
+      "json", "Tell the outcome as one JSON object on standard output (on standard error when "
+              "the program goes to standard output).");
+  const QCommandLineOption help({"h", "help"}, "Show these options and exit.");
+  const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
   for (const QCommandLineOption &option : texts)
     parser.addOption(option);
-  parser.addOptions({planes, seed, output, quiet});
-  const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
+  parser.addOptions({planes, seed, output, quiet, json, help, version});
 
-  if (!parser.parse(arguments))
+  if (!parser.parse(ArgumentList(arguments)))
     return UsageMistake(parser.errorText());
   if (parser.isSet(help))
     return {std::nullopt, HelpText(parser), 0};
@@ -119,7 +139,7 @@ ParsedOptions ParseGenerateOptions(const QStringList &arguments) {
   request.Parameters = defaults;
   for (std::size_t i = 0; i < texts.size(); ++i)
     if (parser.isSet(texts[i]))
-      request.Parameters.*ParameterFields[i].Text = parser.value(texts[i]).toStdString();
+      request.Parameters.*ParameterFields[i].Text = ToBytes(parser.value(texts[i]));
   if (parser.isSet(planes)) {
     const std::optional<PlaneFlags> enabled = PlanesFrom(parser.value(planes));
     if (!enabled)
@@ -131,9 +151,9 @@ ParsedOptions ParseGenerateOptions(const QStringList &arguments) {
     if (!request.Seed)
       return UsageMistake("the seed must be a whole number from 0 to 4294967295");
   }
-  request.Output =
-      parser.isSet(output) ? parser.value(output).toStdString() : ProgramFile::FileName;
+  request.Output = parser.isSet(output) ? ToBytes(parser.value(output)) : ProgramFile::FileName;
   request.Quiet = parser.isSet(quiet);
+  request.Json = parser.isSet(json);
   return {request, "", 0};
 }
 

@@ -2,24 +2,13 @@
 #include "cli/terminal_progress.h"
 
 #include <cmath>
-#include <csignal>
 #include <string>
 #include <unistd.h>
 
+#include "cli/process_signals.h"
+
 namespace korvane {
 namespace {
-
-volatile std::sig_atomic_t CaughtSignal = 0;
-
-void Catch(int signal) { CaughtSignal = signal; }
-
-void Handle(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = handler == SIG_DFL ? 0 : SA_RESETHAND;
-  sigaction(signal, &action, nullptr);
-}
 
 void WriteAll(int descriptor, const std::string &text) {
   std::size_t done = 0;
@@ -34,19 +23,9 @@ void WriteAll(int descriptor, const std::string &text) {
 } // namespace
 
 TerminalProgress::TerminalProgress(bool showBar, int errorDescriptor)
-    : ShowBar(showBar), Descriptor(errorDescriptor) {
-  CaughtSignal = 0;
-  Handle(SIGINT, Catch);
-  Handle(SIGTERM, Catch);
-}
+    : ShowBar(showBar), Descriptor(errorDescriptor) {}
 
-TerminalProgress::~TerminalProgress() {
-  Wipe();
-  Handle(SIGINT, SIG_DFL);
-  Handle(SIGTERM, SIG_DFL);
-}
-
-int TerminalProgress::StoppedBy() const { return CaughtSignal; }
+TerminalProgress::~TerminalProgress() { Wipe(); }
 
 bool TerminalProgress::KeepRunning(double fractionDone) {
   const auto now = std::chrono::steady_clock::now();
@@ -54,7 +33,7 @@ bool TerminalProgress::KeepRunning(double fractionDone) {
     LastDrawn = now;
     Draw(fractionDone);
   }
-  return CaughtSignal == 0;
+  return CaughtCancelSignal() == 0;
 }
 
 void TerminalProgress::Draw(double fractionDone) {

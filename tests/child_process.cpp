@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/child_process.h"
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,30 +19,65 @@ std::vector<char *> Pointers(std::vector<std::string> &texts) {
   return pointers;
 }
 
+// Reads both descriptors until both ends are closed, so that neither writer
+// blocks on a full pipe.
+void ReadBoth(int output, int error, std::string &outputText, std::string &errorText) {
+  pollfd ends[2] = {{output, POLLIN, 0}, {error, POLLIN, 0}};
+  std::string *texts[2] = {&outputText, &errorText};
+  int open = 2;
+  while (open > 0 && poll(ends, 2, -1) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0)
+        continue;
+      char chunk[4096];
+      const ssize_t got = read(ends[i].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        texts[i]->append(chunk, static_cast<std::size_t>(got));
+        continue;
+      }
+      ends[i].fd = -1;
+      --open;
+    }
+  }
+}
+
 } // namespace
 
+void PrintTo(const ExitStatus &status, std::ostream *out) {
+  if (status.Signal != 0)
+    *out << "killed by " << strsignal(status.Signal);
+  else
+    *out << "exit " << status.Code;
+}
+
 pid_t StartProgram(const std::vector<std::string> &arguments,
-                   const std::vector<std::string> &environment, int errorDescriptor) {
+                   const std::vector<std::string> &environment, int errorDescriptor,
+                   int outputDescriptor, bool ownGroup) {
   std::vector<std::string> argumentTexts = arguments;
   std::vector<std::string> environmentTexts = environment;
   const std::vector<char *> argv = Pointers(argumentTexts);
   const std::vector<char *> envp = Pointers(environmentTexts);
   const pid_t child = fork();
   if (child == 0) {
+    if (ownGroup)
+      setpgid(0, 0);
     const int nothing = open("/dev/null", O_RDWR);
     dup2(nothing, STDIN_FILENO);
-    dup2(nothing, STDOUT_FILENO);
+    dup2(outputDescriptor >= 0 ? outputDescriptor : nothing, STDOUT_FILENO);
     dup2(errorDescriptor, STDERR_FILENO);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  if (ownGroup)
+    setpgid(child, child);
   return child;
 }
 
-int WaitForExit(pid_t child) {
+ExitStatus WaitForExit(pid_t child) {
   int status = 0;
   waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return WIFSIGNALED(status) ? ExitStatus::KilledBy(WTERMSIG(status))
+                             : ExitStatus::Exited(WEXITSTATUS(status));
 }
 
 std::string ReadToEnd(int descriptor) {
@@ -53,13 +91,18 @@ std::string ReadToEnd(int descriptor) {
 ProgramResult RunProgram(const std::vector<std::string> &arguments,
                          const std::vector<std::string> &environment) {
   int errors[2];
-  if (pipe(errors) != 0)
-    return {-1, ""};
-  const pid_t child = StartProgram(arguments, environment, errors[1]);
+  int outputs[2];
+  if (pipe(errors) != 0 || pipe(outputs) != 0)
+    return {ExitStatus::Exited(-1), "", ""};
+  const pid_t child = StartProgram(arguments, environment, errors[1], outputs[1]);
   close(errors[1]);
-  std::string error = ReadToEnd(errors[0]);
+  close(outputs[1]);
+  ProgramResult result;
+  ReadBoth(outputs[0], errors[0], result.Output, result.Error);
   close(errors[0]);
-  return {WaitForExit(child), error};
+  close(outputs[0]);
+  result.Status = WaitForExit(child);
+  return result;
 }
 
 } // namespace korvane::testing

@@ -15,13 +15,14 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "runtime/decimal_separator.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
 #include "tests/picture_probe.h"
 #include "tests/progress_dialog_poll.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "runtime/decimal_separator.h"
+#include "tests/window_controls.h"
 #include "window/contrast.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
@@ -71,20 +72,21 @@ TEST_F(DesktopTest, DarkThemeKeepsEveryTextReadable) {
   QApplication::setPalette(DarkPalette());
   {
     TForm1 form(Messages);
-    form.Surroundings.Clock = FixedSeed;
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    const testing::WindowControls controls(form);
+    form.SetSurroundings({FixedSeed});
+    QTest::mouseClick(controls.Button1, Qt::LeftButton);
     ASSERT_TRUE(Messages.Errors.empty());
     for (const PlaneView view : AllPlaneViews) {
-      const QImage &picture = *form.Views.Picture(view);
+      const QImage &picture = *form.Pictures().Picture(view);
       const QRect corner = testing::LabelCorner;
       EXPECT_GE(MostContrast(picture, corner, Qt::white), ReadableContrast) << view;
     }
-    const QImage button = form.Button1->grab().toImage();
-    const QColor face = form.Button1->palette().color(QPalette::Button);
-    EXPECT_GE(ContrastRatio(form.Button1->palette().color(QPalette::ButtonText), face),
+    const QImage button = controls.Button1->grab().toImage();
+    const QColor face = controls.Button1->palette().color(QPalette::Button);
+    EXPECT_GE(ContrastRatio(controls.Button1->palette().color(QPalette::ButtonText), face),
               ReadableContrast);
     EXPECT_GE(MostContrast(button, button.rect().adjusted(8, 8, -8, -8), face), ReadableContrast);
-    const QImage caption = form.Label1->grab().toImage();
+    const QImage caption = controls.Label1->grab().toImage();
     EXPECT_GE(MostContrast(caption, caption.rect(), form.palette().color(QPalette::Window)),
               ReadableContrast);
   }
@@ -93,24 +95,27 @@ TEST_F(DesktopTest, DarkThemeKeepsEveryTextReadable) {
 
 TEST_F(DesktopTest, LightThemeKeepsBlackTexts) {
   TForm1 form(Messages);
-  EXPECT_EQ(form.Button1->palette().color(QPalette::ButtonText), QColor(Qt::black));
-  form.Surroundings.Clock = FixedSeed;
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
-  EXPECT_GT(testing::CountColor(form.Views.Picture(XYView)->copy(testing::LabelCorner), Qt::black),
-            0);
+  const testing::WindowControls controls(form);
+  EXPECT_EQ(controls.Button1->palette().color(QPalette::ButtonText), QColor(Qt::black));
+  form.SetSurroundings({FixedSeed});
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  EXPECT_GT(
+      testing::CountColor(form.Pictures().Picture(XYView)->copy(testing::LabelCorner), Qt::black),
+      0);
 }
 
 TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
   TForm1 form(Messages);
-  form.Surroundings.Clock = FixedSeed;
+  const testing::WindowControls controls(form);
+  form.SetSurroundings({FixedSeed});
   form.show();
   QApplication::setActiveWindow(&form);
-  form.Button1->setFocus();
+  controls.Button1->setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  for (const auto &[key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
-                                       std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+  for (const auto &[key, modifiers] :
+       {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
     std::filesystem::remove(ProgramFile::FileName);
-    QTest::keyClick(form.Button1, key, modifiers);
+    QTest::keyClick(controls.Button1, key, modifiers);
     EXPECT_TRUE(std::filesystem::exists(ProgramFile::FileName)) << key;
   }
   EXPECT_TRUE(Messages.Errors.empty());
@@ -120,23 +125,24 @@ TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
 // follows.
 TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
   TForm1 form(Messages);
+  const testing::WindowControls controls(form);
   const struct {
     QLabel *Caption;
     QCheckBox *Box;
     korvane::Plane Pass;
-  } planes[] = {{form.Label6, form.CheckBox1, PlaneXY},
-                {form.Label8, form.CheckBox2, PlaneYZ},
-                {form.Label7, form.CheckBox3, PlaneXZ}};
+  } planes[] = {{controls.Label6, controls.CheckBox1, PlaneXY},
+                {controls.Label8, controls.CheckBox2, PlaneYZ},
+                {controls.Label7, controls.CheckBox3, PlaneXZ}};
   for (const auto &plane : planes) {
     QSignalSpy clicks(plane.Box, &QCheckBox::clicked);
     QTest::mouseClick(plane.Caption, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_FALSE(plane.Box->isChecked());
-    EXPECT_FALSE(form.Parameters.PlaneEnabled[plane.Pass]);
+    EXPECT_FALSE(form.Record().PlaneEnabled[plane.Pass]);
     QTest::mouseClick(plane.Caption, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 2);
     EXPECT_TRUE(plane.Box->isChecked());
-    EXPECT_TRUE(form.Parameters.PlaneEnabled[plane.Pass]);
+    EXPECT_TRUE(form.Record().PlaneEnabled[plane.Pass]);
   }
 }
 
@@ -144,8 +150,9 @@ TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
 // the bar is named, its label linked to it, and it counts percents.
 TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
   TForm1 form(Messages);
-  form.Surroundings.FreeSpace = Unlimited;
-  form.Edit4->setText("100000");
+  const testing::WindowControls controls(form);
+  form.SetSurroundings({std::nullopt, Unlimited});
+  controls.Edit4->setText("100000");
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   int blueOnScreen = 0;
@@ -159,13 +166,13 @@ TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
     labelLinked = dialog->findChild<QLabel *>()->buddy() == bar;
     maximum = bar->maximum();
     const QImage screen = form.screen()->grabWindow(form.winId()).toImage();
-    blueOnScreen = testing::CountColor(screen.copy(form.Image2->geometry()), testing::Blue);
+    blueOnScreen = testing::CountColor(screen.copy(controls.Image2->geometry()), testing::Blue);
     if (blueOnScreen == 0 && ++polls < 500)
       return false;
     dialog->findChild<QPushButton *>()->click();
     return true;
   });
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
   EXPECT_GT(blueOnScreen, 0);
   EXPECT_EQ(barName, "G kód készítése folyamatban…");
   EXPECT_TRUE(labelLinked);
@@ -176,34 +183,35 @@ TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
 // without the window.
 TEST_F(DesktopTest, LiveViewsEndInTheSamePictures) {
   TForm1 form(Messages);
-  form.Surroundings.Clock = FixedSeed;
-  form.Surroundings.FreeSpace = Unlimited;
-  form.Edit4->setText("2500");
+  const testing::WindowControls controls(form);
+  form.SetSurroundings({FixedSeed, Unlimited});
+  controls.Edit4->setText("2500");
   form.show();
   bool dialogSeen = false;
   testing::WhileTheDialogIsUp poll([&](QProgressDialog *) { return dialogSeen = true; });
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
   ASSERT_TRUE(Messages.Errors.empty());
   EXPECT_TRUE(dialogSeen);
   PlaneViews alone(PassColors);
-  Generate(form.Parameters, &alone, Messages, {FixedSeed, Unlimited});
+  Generate(form.Record(), &alone, Messages, {FixedSeed, Unlimited});
   for (const PlaneView view : AllPlaneViews)
-    EXPECT_EQ(*form.Views.Picture(view), *alone.Picture(view)) << view;
+    EXPECT_EQ(*form.Pictures().Picture(view), *alone.Picture(view)) << view;
 }
 
 // After a run the views' descriptions name the points each shows, which
 // reaches screen readers as a description change.
 TEST_F(DesktopTest, FinishedRunIsAnnouncedInTheViewsDescriptions) {
   TForm1 form(Messages);
-  form.Surroundings.Clock = FixedSeed;
-  const QString before = form.Image2->accessibleDescription();
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
-  const std::size_t points = form.Views.PointsDrawn(XYView);
+  const testing::WindowControls controls(form);
+  form.SetSurroundings({FixedSeed});
+  const QString before = controls.Image2->accessibleDescription();
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  const std::size_t points = form.Pictures().PointsDrawn(XYView);
   ASSERT_GT(points, 0u);
-  EXPECT_EQ(form.Image2->accessibleDescription(),
+  EXPECT_EQ(controls.Image2->accessibleDescription(),
             before + QStringLiteral("; %1 pont kirajzolva").arg(points));
-  EXPECT_EQ(form.Views.PointsDrawn(CombinedView),
-            points + form.Views.PointsDrawn(YZView) + form.Views.PointsDrawn(XZView));
+  EXPECT_EQ(form.Pictures().PointsDrawn(CombinedView),
+            points + form.Pictures().PointsDrawn(YZView) + form.Pictures().PointsDrawn(XZView));
 }
 
 // At twice the device pixels the views are drawn twice as fine: lines stay one
@@ -256,7 +264,8 @@ TEST(QtTexts, ContextMenusSpeakHungarian) {
 TEST_F(DesktopTest, EverythingFitsTheScreen) {
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   TForm1 form(Messages);
-  form.Surroundings.FreeSpace = Unlimited;
+  const testing::WindowControls controls(form);
+  form.SetSurroundings({std::nullopt, Unlimited});
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_TRUE(available.contains(form.frameGeometry())) << available.width();
@@ -271,17 +280,17 @@ TEST_F(DesktopTest, EverythingFitsTheScreen) {
     shown->findChild<QPushButton *>()->click();
   });
   MessageBoxes("korvane").ShowError("'" + std::string(32767, '7') +
-                                   "' is not a valid floating point value.");
+                                    "' is not a valid floating point value.");
   EXPECT_TRUE(available.contains(box)) << box.height();
 
   QRect dialogFrame;
-  form.Edit4->setText("100000");
+  controls.Edit4->setText("100000");
   testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
     dialogFrame = dialog->frameGeometry();
     dialog->findChild<QPushButton *>()->click();
     return true;
   });
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
   EXPECT_TRUE(available.contains(dialogFrame));
 }
 

@@ -27,7 +27,7 @@ std::uint64_t Fnv1a(std::string_view bytes) {
   return hash;
 }
 
-std::uint32_t SeedOne() { return 1; }
+constexpr std::uint32_t SeedOne = 1;
 
 struct Row {
   const char *Locale;

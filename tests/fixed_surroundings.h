@@ -8,7 +8,7 @@
 namespace korvane::testing {
 
 // The one fixed seed of the tests, the fuzzers and the benchmarks.
-inline std::uint32_t FixedSeed() { return 4242; }
+inline constexpr std::uint32_t FixedSeed = 4242;
 
 // Free space that is never asked for, so no run is refused for its size.
 inline std::uint64_t Unlimited(const char *) { return UnknownSpace; }

@@ -2,8 +2,10 @@
 #include "command/generate_command.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <optional>
 
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
@@ -44,7 +46,7 @@ public:
 };
 
 using testing::FixedSeed;
-std::uint32_t OtherSeed() { return 654321; }
+constexpr std::uint32_t OtherSeed = 654321;
 
 GenerationParameters Defaults() { return {"30", "2", "2", "1", "0,5", {true, true, true}}; }
 
@@ -54,8 +56,9 @@ class GenerateTest : public ::testing::Test {
 protected:
   void SetUp() override { SetDecimalSeparator(','); }
 
-  void Press(const GenerationParameters &parameters, std::uint32_t (*clock)() = FixedSeed) {
-    Generate(parameters, &Views, Messages, {clock});
+  std::optional<RunOutcome> Press(const GenerationParameters &parameters,
+                                  std::optional<std::uint32_t> seed = FixedSeed) {
+    return Generate(parameters, &Views, Messages, {seed});
   }
 
   // The error text of a press, or "" when it completes.
@@ -125,6 +128,32 @@ TEST_F(GenerateTest, SinglePlaneRunsThatPlaneOnly) {
             static_cast<long>(9 + Views.Path.Points.size()));
 }
 
+// The outcome tells what the run did: the points of each pass as drawn (0 for
+// a plane not ticked), the file and its length, and the seed, also the one
+// drawn from the clock, with which the same file comes again.
+TEST_F(GenerateTest, OutcomeTellsTheSeedThePointsAndTheFile) {
+  GenerationParameters parameters = Defaults();
+  parameters.PlaneEnabled = {true, false, true};
+  const std::optional<RunOutcome> outcome = Press(parameters, std::nullopt);
+  ASSERT_TRUE(outcome);
+  std::array<std::size_t, PlaneCount> drawn{};
+  for (const PathPoint &point : Views.Path.Points)
+    ++drawn[point.Plane];
+  EXPECT_EQ(outcome->Points, drawn);
+  EXPECT_EQ(outcome->Points[PlaneYZ], 0u);
+  EXPECT_GT(outcome->Points[PlaneXY], 180u);
+  EXPECT_EQ(outcome->FileName, ProgramFile::FileName);
+  const std::string file = File();
+  EXPECT_EQ(outcome->Bytes, file.size());
+  EXPECT_LT(outcome->Seed, 86400000u);
+
+  const std::optional<RunOutcome> again = Press(parameters, outcome->Seed);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Seed, outcome->Seed);
+  EXPECT_EQ(File(), file);
+  EXPECT_EQ(Press({"", "2", "2", "1", "0,5", {true, true, true}}), std::nullopt);
+}
+
 TEST_F(GenerateTest, ParseAndPrepareFailuresLeaveTheFileUntouched) {
   const auto with = [](int field, const char *text) {
     GenerationParameters parameters = Defaults();
@@ -171,7 +200,7 @@ TEST_F(GenerateTest, PointSeparatorRefusesTheDefaultZFactor) {
   EXPECT_NE(File().find("(Z szorz\xF3:0.5)\r\n"), std::string::npos);
 }
 
-TEST_F(GenerateTest, SameClockSameFileAnotherClockAnotherFile) {
+TEST_F(GenerateTest, SameSeedSameFileAnotherSeedAnotherFile) {
   Press(Defaults());
   const std::string first = File();
   Press(Defaults());
@@ -189,36 +218,42 @@ TEST_F(GenerateTest, ShorterRunOverwritesTheWholeFile) {
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 13);
 }
 
-class GenerateFileErrorTest : public GenerateTest {
-protected:
-  std::string RunError() { return ErrorOf(Defaults()); }
-};
-
-TEST_F(GenerateFileErrorTest, ReadOnlyFileIsAccessDeniedAndKept) {
-  WriteFile(ProgramFile::FileName, Previous);
-  std::filesystem::permissions(ProgramFile::FileName, std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::group_read |
-                                                          std::filesystem::perms::others_read);
-  EXPECT_EQ(RunError(), "File access denied");
-  EXPECT_EQ(File(), Previous);
-}
-
-TEST_F(GenerateFileErrorTest, DirectoryInTheWayIsAccessDenied) {
-  std::filesystem::create_directory(ProgramFile::FileName);
-  EXPECT_EQ(RunError(), "File access denied");
-}
-
-TEST_F(GenerateFileErrorTest, FullDiskIsError112) {
-  std::filesystem::create_symlink("/dev/full", ProgramFile::FileName);
-  EXPECT_EQ(RunError(), "I/O error 112");
-}
-
-TEST_F(GenerateFileErrorTest, FileLockedByAnotherProgramIsError32AndKept) {
-  WriteFile(ProgramFile::FileName, Previous);
-  const testing::LockHolder holder(ProgramFile::FileName, testing::LockKind::PosixWrite);
-  ASSERT_TRUE(holder.Holding());
-  EXPECT_EQ(RunError(), "I/O error 32");
-  EXPECT_EQ(File(), Previous);
+// Each file error gives its text and leaves an old file as it was.
+TEST_F(GenerateTest, FileErrorsGiveTheirTextAndKeepTheOldFile) {
+  namespace fs = std::filesystem;
+  const auto oldFile = [] { WriteFile(ProgramFile::FileName, Previous); };
+  const struct {
+    const char *Name;
+    std::function<void()> Arrange;
+    bool LockedByAnother;
+    const char *Error;
+  } rows[] = {
+      {"read-only file",
+       [&] {
+         oldFile();
+         fs::permissions(ProgramFile::FileName,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       false, "File access denied"},
+      {"directory in the way", [] { fs::create_directory(ProgramFile::FileName); }, false,
+       "File access denied"},
+      {"full disk", [] { fs::create_symlink("/dev/full", ProgramFile::FileName); }, false,
+       "I/O error 112"},
+      {"file locked by another program", oldFile, true, "I/O error 32"},
+  };
+  for (const auto &row : rows) {
+    const ScratchDirectory scratch;
+    row.Arrange();
+    std::optional<testing::LockHolder> holder;
+    if (row.LockedByAnother) {
+      holder.emplace(ProgramFile::FileName, testing::LockKind::PosixWrite);
+      ASSERT_TRUE(holder->Holding());
+    }
+    EXPECT_EQ(ErrorOf(Defaults()), row.Error) << row.Name;
+    if (fs::is_regular_file(fs::symlink_status(ProgramFile::FileName))) {
+      EXPECT_EQ(File(), Previous) << row.Name;
+    }
+  }
 }
 
 // Views that run out of memory at the hundredth point.

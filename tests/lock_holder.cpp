@@ -70,7 +70,7 @@ bool AnotherProcessCanLock(const char *name, LockKind kind) {
   const pid_t child = fork();
   if (child == 0)
     _exit(TakeLock(open(name, O_RDWR), kind) ? 0 : 1);
-  return WaitForExit(child) == 0;
+  return WaitForExit(child) == ExitStatus::Exited(0);
 }
 
 } // namespace korvane::testing

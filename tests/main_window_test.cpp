@@ -15,18 +15,20 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "generation/program_file.h"
+#include "numbers/number_text.h"
+#include "runtime/decimal_separator.h"
+#include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
-#include "tests/directory_listing.h"
 #include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
 #include "tests/progress_dialog_poll.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "runtime/decimal_separator.h"
-#include "numbers/number_text.h"
-#include "generation/program_file.h"
+#include "tests/window_controls.h"
 #include "window/message_boxes.h"
+#include "window/pass_colors.h"
 
 namespace korvane {
 namespace {
@@ -44,37 +46,47 @@ const std::string MissingData = "Hiányzó adatok!";
 
 using testing::FixedSeed;
 
+// The passes a program runs.
+int PassesIn(const std::string &file) {
+  int passes = 0;
+  for (std::size_t at = 0; (at = file.find(ProgramFile::PassStartLine, at)) != std::string::npos;
+       ++at)
+    ++passes;
+  return passes;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override { SetDecimalSeparator(','); }
 
   const QImage *Picture(int image) const {
-    return Form.Views.Picture(static_cast<PlaneView>(image - 1));
+    return Form.Pictures().Picture(static_cast<PlaneView>(image - 1));
   }
   std::array<QImage, 4> Pictures() const {
     return {*Picture(1), *Picture(2), *Picture(3), *Picture(4)};
   }
-  void Press() { QTest::mouseClick(Form.Button1, Qt::LeftButton); }
+  void Press() { QTest::mouseClick(Controls.Button1, Qt::LeftButton); }
 
   ScratchDirectory Scratch;
   RecordingMessages Messages;
   TForm1 Form{Messages};
+  testing::WindowControls Controls{Form};
 };
 
 TEST_F(MainWindowTest, StartsWithDefaultsTickedBoxesAndWhiteViews) {
-  EXPECT_EQ(Form.Edit3->text(), "30");
-  EXPECT_EQ(Form.Edit2->text(), "2");
-  EXPECT_EQ(Form.Edit1->text(), "2");
-  EXPECT_EQ(Form.Edit4->text(), "1");
-  EXPECT_EQ(Form.Edit5->text(), "0,5");
-  const GenerationParameters &record = Form.Parameters;
+  EXPECT_EQ(Controls.Edit3->text(), "30");
+  EXPECT_EQ(Controls.Edit2->text(), "2");
+  EXPECT_EQ(Controls.Edit1->text(), "2");
+  EXPECT_EQ(Controls.Edit4->text(), "1");
+  EXPECT_EQ(Controls.Edit5->text(), "0,5");
+  const GenerationParameters &record = Form.Record();
   EXPECT_EQ(record.RadiusText, "30");
   EXPECT_EQ(record.MaxDeviationText, "2");
   EXPECT_EQ(record.MaxAngleStepText, "2");
   EXPECT_EQ(record.RevolutionsText, "1");
   EXPECT_EQ(record.ZFactorText, "0,5");
   EXPECT_EQ(record.PlaneEnabled, (PlaneFlags{true, true, true}));
-  for (QCheckBox *box : {Form.CheckBox1, Form.CheckBox2, Form.CheckBox3})
+  for (QCheckBox *box : {Controls.CheckBox1, Controls.CheckBox2, Controls.CheckBox3})
     EXPECT_TRUE(box->isChecked());
   for (int image = 1; image <= 4; ++image) {
     ASSERT_NE(Picture(image), nullptr);
@@ -98,27 +110,27 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     QRect Geometry;
     QString Text;
   } rows[] = {
-      {Form.Label1, {8, 16, 71, 20}, "Rádiusz:"},
-      {Form.Label2, {8, 48, 102, 20}, "Max. kitérés:"},
-      {Form.Label3, {8, 80, 175, 20}, "Max.szög növekmény:"},
-      {Form.Label4, {8, 112, 162, 20}, "Körüljárások száma:"},
-      {Form.Label5, {8, 144, 75, 20}, "Z szorzó:"},
-      {Form.Label6, {72, 184, 31, 20}, "X-Y"},
-      {Form.Label8, {124, 184, 30, 20}, "Y-Z"},
-      {Form.Label7, {176, 184, 30, 20}, "X-Z"},
-      {Form.Edit3, {192, 16, 73, 21}, ""},
-      {Form.Edit2, {192, 48, 73, 21}, ""},
-      {Form.Edit1, {192, 80, 73, 21}, ""},
-      {Form.Edit4, {192, 112, 73, 21}, ""},
-      {Form.Edit5, {192, 144, 73, 21}, ""},
-      {Form.CheckBox1, {80, 208, 17, 17}, ""},
-      {Form.CheckBox2, {132, 208, 17, 17}, ""},
-      {Form.CheckBox3, {184, 208, 17, 17}, ""},
-      {Form.Button1, {48, 300, 177, 41}, "G kód készítés"},
-      {Form.Image2, {282, 8, 226, 226}, ""},
-      {Form.Image3, {520, 8, 226, 226}, ""},
-      {Form.Image4, {282, 248, 226, 226}, ""},
-      {Form.Image1, {520, 248, 226, 226}, ""},
+      {Controls.Label1, {8, 16, 71, 20}, "Rádiusz:"},
+      {Controls.Label2, {8, 48, 102, 20}, "Max. kitérés:"},
+      {Controls.Label3, {8, 80, 175, 20}, "Max.szög növekmény:"},
+      {Controls.Label4, {8, 112, 162, 20}, "Körüljárások száma:"},
+      {Controls.Label5, {8, 144, 75, 20}, "Z szorzó:"},
+      {Controls.Label6, {72, 184, 31, 20}, "X-Y"},
+      {Controls.Label8, {124, 184, 30, 20}, "Y-Z"},
+      {Controls.Label7, {176, 184, 30, 20}, "X-Z"},
+      {Controls.Edit3, {192, 16, 73, 21}, ""},
+      {Controls.Edit2, {192, 48, 73, 21}, ""},
+      {Controls.Edit1, {192, 80, 73, 21}, ""},
+      {Controls.Edit4, {192, 112, 73, 21}, ""},
+      {Controls.Edit5, {192, 144, 73, 21}, ""},
+      {Controls.CheckBox1, {80, 208, 17, 17}, ""},
+      {Controls.CheckBox2, {132, 208, 17, 17}, ""},
+      {Controls.CheckBox3, {184, 208, 17, 17}, ""},
+      {Controls.Button1, {48, 300, 177, 41}, "G kód készítés"},
+      {Controls.Image2, {282, 8, 226, 226}, ""},
+      {Controls.Image3, {520, 8, 226, 226}, ""},
+      {Controls.Image4, {282, 248, 226, 226}, ""},
+      {Controls.Image1, {520, 248, 226, 226}, ""},
   };
   for (const auto &row : rows) {
     EXPECT_EQ(row.Control->geometry(), row.Geometry) << row.Text.toStdString();
@@ -128,9 +140,9 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
       EXPECT_EQ(label->font().pixelSize(), 16);
     }
   }
-  EXPECT_EQ(Form.Button1->text(), rows[16].Text);
-  EXPECT_TRUE(Form.Button1->font().bold());
-  EXPECT_EQ(Form.Button1->font().pixelSize(), 21);
+  EXPECT_EQ(Controls.Button1->text(), rows[16].Text);
+  EXPECT_TRUE(Controls.Button1->font().bold());
+  EXPECT_EQ(Controls.Button1->font().pixelSize(), 21);
 }
 
 struct AccessibleRow {
@@ -141,19 +153,20 @@ struct AccessibleRow {
 };
 
 std::vector<AccessibleRow> AccessibleRows(const TForm1 &form) {
+  const testing::WindowControls controls(form);
   return {
-      {form.Edit3, form.Label1, "Rádiusz", ""},
-      {form.Edit2, form.Label2, "Max. kitérés", ""},
-      {form.Edit1, form.Label3, "Max.szög növekmény", ""},
-      {form.Edit4, form.Label4, "Körüljárások száma", ""},
-      {form.Edit5, form.Label5, "Z szorzó", ""},
-      {form.CheckBox1, form.Label6, "X-Y", ""},
-      {form.CheckBox2, form.Label8, "Y-Z", ""},
-      {form.CheckBox3, form.Label7, "X-Z", ""},
-      {form.Image2, nullptr, "X-Y nézet", "Az X-Y menet pályája a saját síkjában"},
-      {form.Image3, nullptr, "Y-Z nézet", "Az Y-Z menet pályája a saját síkjában"},
-      {form.Image4, nullptr, "X-Z nézet", "Az X-Z menet pályája a saját síkjában"},
-      {form.Image1, nullptr, "Együttes X-Y nézet",
+      {controls.Edit3, controls.Label1, "Rádiusz", ""},
+      {controls.Edit2, controls.Label2, "Max. kitérés", ""},
+      {controls.Edit1, controls.Label3, "Max.szög növekmény", ""},
+      {controls.Edit4, controls.Label4, "Körüljárások száma", ""},
+      {controls.Edit5, controls.Label5, "Z szorzó", ""},
+      {controls.CheckBox1, controls.Label6, "X-Y", ""},
+      {controls.CheckBox2, controls.Label8, "Y-Z", ""},
+      {controls.CheckBox3, controls.Label7, "X-Z", ""},
+      {controls.Image2, nullptr, "X-Y nézet", "Az X-Y menet pályája a saját síkjában"},
+      {controls.Image3, nullptr, "Y-Z nézet", "Az Y-Z menet pályája a saját síkjában"},
+      {controls.Image4, nullptr, "X-Z nézet", "Az X-Z menet pályája a saját síkjában"},
+      {controls.Image1, nullptr, "Együttes X-Y nézet",
        "Mindhárom menet pályája felülről, a gép X és Y koordinátáival"},
   };
 }
@@ -188,11 +201,11 @@ TEST_F(MainWindowTest, NamesForScreenReadersChangeNoPixel) {
 TEST_F(MainWindowTest, FocusStartsInEdit1SelectedAndTabFollowsTheOrder) {
   Form.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-  EXPECT_EQ(QApplication::focusWidget(), Form.Edit1);
-  EXPECT_EQ(Form.Edit1->selectedText(), "2");
-  const QWidget *expected[] = {Form.Edit2,     Form.Edit3,     Form.Edit4,
-                               Form.Edit5,     Form.Button1,   Form.CheckBox1,
-                               Form.CheckBox2, Form.CheckBox3, Form.Edit1};
+  EXPECT_EQ(QApplication::focusWidget(), Controls.Edit1);
+  EXPECT_EQ(Controls.Edit1->selectedText(), "2");
+  const QWidget *expected[] = {Controls.Edit2,     Controls.Edit3,     Controls.Edit4,
+                               Controls.Edit5,     Controls.Button1,   Controls.CheckBox1,
+                               Controls.CheckBox2, Controls.CheckBox3, Controls.Edit1};
   for (const QWidget *next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next);
@@ -200,50 +213,50 @@ TEST_F(MainWindowTest, FocusStartsInEdit1SelectedAndTabFollowsTheOrder) {
 }
 
 TEST_F(MainWindowTest, EveryChangeOfAFieldReachesTheRecord) {
-  Form.Edit3->clear();
-  EXPECT_EQ(Form.Parameters.RadiusText, "");
+  Controls.Edit3->clear();
+  EXPECT_EQ(Form.Record().RadiusText, "");
   const std::string typed = "12,5";
   for (std::size_t i = 0; i < typed.size(); ++i) {
-    QTest::keyClick(Form.Edit3, typed[i]);
-    EXPECT_EQ(Form.Parameters.RadiusText, typed.substr(0, i + 1));
+    QTest::keyClick(Controls.Edit3, typed[i]);
+    EXPECT_EQ(Form.Record().RadiusText, typed.substr(0, i + 1));
   }
-  QTest::keyClick(Form.Edit3, Qt::Key_Backspace);
-  EXPECT_EQ(Form.Parameters.RadiusText, "12,");
+  QTest::keyClick(Controls.Edit3, Qt::Key_Backspace);
+  EXPECT_EQ(Form.Record().RadiusText, "12,");
   QApplication::clipboard()->setText(" 7");
-  Form.Edit5->selectAll();
-  Form.Edit5->paste();
-  EXPECT_EQ(Form.Parameters.ZFactorText, " 7");
-  Form.Edit5->selectAll();
-  Form.Edit5->cut();
-  EXPECT_EQ(Form.Parameters.ZFactorText, "");
-  Form.Edit1->setText("0,75");
-  EXPECT_EQ(Form.Parameters.MaxAngleStepText, "0,75");
-  Form.Edit2->setText("é");
-  EXPECT_EQ(Form.Parameters.MaxDeviationText, "é");
-  Form.Edit4->setText("3");
-  EXPECT_EQ(Form.Parameters.RevolutionsText, "3");
+  Controls.Edit5->selectAll();
+  Controls.Edit5->paste();
+  EXPECT_EQ(Form.Record().ZFactorText, " 7");
+  Controls.Edit5->selectAll();
+  Controls.Edit5->cut();
+  EXPECT_EQ(Form.Record().ZFactorText, "");
+  Controls.Edit1->setText("0,75");
+  EXPECT_EQ(Form.Record().MaxAngleStepText, "0,75");
+  Controls.Edit2->setText("é");
+  EXPECT_EQ(Form.Record().MaxDeviationText, "é");
+  Controls.Edit4->setText("3");
+  EXPECT_EQ(Form.Record().RevolutionsText, "3");
 }
 
 TEST_F(MainWindowTest, SettingTheSameTextRaisesNoChange) {
-  QSignalSpy changes(Form.Edit3, &QLineEdit::textChanged);
-  Form.Edit3->setText("30");
+  QSignalSpy changes(Controls.Edit3, &QLineEdit::textChanged);
+  Controls.Edit3->setText("30");
   EXPECT_EQ(changes.count(), 0);
-  Form.Edit3->setText("31");
+  Controls.Edit3->setText("31");
   EXPECT_EQ(changes.count(), 1);
 }
 
 TEST_F(MainWindowTest, EveryClickOrSpaceInvertsTheFlagOnce) {
   Form.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-  QTest::mouseClick(Form.CheckBox2, Qt::LeftButton);
-  EXPECT_EQ(Form.Parameters.PlaneEnabled, (PlaneFlags{true, false, true}));
-  Form.CheckBox2->setFocus();
-  QTest::keyClick(Form.CheckBox2, Qt::Key_Space);
-  EXPECT_EQ(Form.Parameters.PlaneEnabled, (PlaneFlags{true, true, true}));
-  QTest::mouseClick(Form.CheckBox1, Qt::LeftButton);
-  QTest::mouseClick(Form.CheckBox3, Qt::LeftButton);
-  EXPECT_EQ(Form.Parameters.PlaneEnabled, (PlaneFlags{false, true, false}));
-  EXPECT_FALSE(Form.CheckBox1->isChecked());
+  QTest::mouseClick(Controls.CheckBox2, Qt::LeftButton);
+  EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{true, false, true}));
+  Controls.CheckBox2->setFocus();
+  QTest::keyClick(Controls.CheckBox2, Qt::Key_Space);
+  EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{true, true, true}));
+  QTest::mouseClick(Controls.CheckBox1, Qt::LeftButton);
+  QTest::mouseClick(Controls.CheckBox3, Qt::LeftButton);
+  EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{false, true, false}));
+  EXPECT_FALSE(Controls.CheckBox1->isChecked());
 }
 
 TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
@@ -268,22 +281,22 @@ TEST_F(MainWindowTest, MissingDataLeavesViewsAndFileAsTheyWere) {
   Press();
   const std::string file = ReadFile(ProgramFile::FileName);
   const std::array<QImage, 4> drawn = Pictures();
-  Form.Edit4->clear();
+  Controls.Edit4->clear();
   Press();
   ASSERT_EQ(Messages.Information, std::vector<std::string>{MissingData});
   EXPECT_EQ(Pictures(), drawn);
   EXPECT_EQ(ReadFile(ProgramFile::FileName), file);
 
-  Form.Edit4->setText("1");
+  Controls.Edit4->setText("1");
   Form.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-  for (QCheckBox *box : {Form.CheckBox1, Form.CheckBox2, Form.CheckBox3})
+  for (QCheckBox *box : {Controls.CheckBox1, Controls.CheckBox2, Controls.CheckBox3})
     QTest::mouseClick(box, Qt::LeftButton);
   Press();
   EXPECT_EQ(Messages.Information.size(), 2u);
   EXPECT_EQ(Pictures(), drawn);
 
-  QTest::mouseClick(Form.CheckBox3, Qt::LeftButton);
+  QTest::mouseClick(Controls.CheckBox3, Qt::LeftButton);
   Press();
   EXPECT_EQ(Messages.Information.size(), 2u);
   EXPECT_TRUE(OnlyLabel(*Picture(2)));
@@ -299,7 +312,7 @@ TEST_F(MainWindowTest, PointLocaleRefusesTheDefaultZFactorAndEmptiesTheViews) {
             std::vector<std::string>{"'0,5' is not a valid floating point value."});
   for (int image = 1; image <= 4; ++image)
     EXPECT_EQ(Picture(image), nullptr);
-  Form.Edit5->setText("0.5");
+  Controls.Edit5->setText("0.5");
   Press();
   EXPECT_EQ(Messages.Errors.size(), 1u);
   EXPECT_NE(Picture(1), nullptr);
@@ -336,15 +349,16 @@ TEST(MainWindowErrors, ViewsRepaintWhileTheErrorBoxIsUp) {
   PaintCounter counter;
   RepaintWatchingMessages messages(counter);
   TForm1 form(messages);
+  const testing::WindowControls controls(form);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QApplication::processEvents();
-  form.Image1->installEventFilter(&counter);
-  form.Edit3->setText("x");
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  controls.Image1->installEventFilter(&counter);
+  controls.Edit3->setText("x");
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
   ASSERT_EQ(messages.Errors.size(), 1u);
   EXPECT_TRUE(messages.RepaintedWhileShown);
-  EXPECT_EQ(form.Views.Picture(CombinedView), nullptr);
+  EXPECT_EQ(form.Pictures().Picture(CombinedView), nullptr);
 }
 
 TEST_F(MainWindowTest, LocaleChangeReadsTheSeparatorAgain) {
@@ -370,8 +384,8 @@ TEST_F(MainWindowTest, RunUnderAMultiByteDecimalPointWritesTheSameFile) {
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(&Form, &change);
   ASSERT_EQ(DecimalSeparator(), '.');
-  Form.Surroundings.Clock = FixedSeed;
-  Form.Edit5->setText("1E20");
+  Form.SetSurroundings({FixedSeed});
+  Controls.Edit5->setText("1E20");
   Press();
   ASSERT_TRUE(Messages.Errors.empty());
   const std::string file = ReadFile(ProgramFile::FileName);
@@ -414,8 +428,8 @@ struct CancelledDialog {
 constexpr const char *Previous = "(previous program)\r\nM30\r\n";
 
 TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
-  Form.Surroundings.FreeSpace = Unlimited;
-  Form.Edit4->setText("100000");
+  Form.SetSurroundings({std::nullopt, Unlimited});
+  Controls.Edit4->setText("100000");
   testing::WriteFile(ProgramFile::FileName, Previous);
   ProgressDialogWatcher watcher;
   CancelledDialog seen;
@@ -424,8 +438,8 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
     seen.Button = dialog->findChild<QPushButton *>()->text();
     seen.Value = dialog->value();
     seen.Maximum = dialog->maximum();
-    QTest::keyClick(Form.Edit3, Qt::Key_5);
-    seen.RadiusAfterKey = Form.Edit3->text();
+    QTest::keyClick(Controls.Edit3, Qt::Key_5);
+    seen.RadiusAfterKey = Controls.Edit3->text();
     dialog->findChild<QPushButton *>()->click();
     return true;
   });
@@ -437,13 +451,14 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   EXPECT_GE(seen.Value, 0);
   EXPECT_LT(seen.Value, seen.Maximum / 3);
   EXPECT_TRUE(Messages.Errors.empty());
-  EXPECT_EQ(testing::ListDirectory(), (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+  EXPECT_EQ(testing::ListDirectory(),
+            (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
   EXPECT_GT(CountColor(*Picture(1), Blue), 100);
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
-  Form.Surroundings.FreeSpace = Unlimited;
-  Form.Edit4->setText("100000");
+  Form.SetSurroundings({std::nullopt, Unlimited});
+  Controls.Edit4->setText("100000");
   testing::WriteFile(ProgramFile::FileName, Previous);
   Form.show();
   bool stillOpenWhenAsked = false;
@@ -456,7 +471,70 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
   EXPECT_TRUE(stillOpenWhenAsked);
   EXPECT_FALSE(Form.isVisible());
   EXPECT_TRUE(Messages.Errors.empty());
-  EXPECT_EQ(testing::ListDirectory(), (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+  EXPECT_EQ(testing::ListDirectory(),
+            (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+}
+
+// A press through the accessibility interface (what a screen reader or a
+// switch does) during a run starts nothing: the run ends with the file and
+// views of the record as it was when it started, though a box was also
+// cleared meanwhile.
+TEST_F(MainWindowTest, AccessibilityPressDuringARunStartsNothing) {
+  Form.SetSurroundings({FixedSeed, Unlimited});
+  Controls.Edit4->setText("3000");
+  const GenerationParameters atStart = Form.Record();
+  // The spy hears the mouse's press only once its run has ended.
+  QSignalSpy presses(Controls.Button1, &QPushButton::clicked);
+  bool acted = false;
+  bool pressedDuringTheRun = false;
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *) {
+    if (!acted) {
+      QAccessible::queryAccessibleInterface(Controls.Button1)
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::pressAction());
+      QAccessible::queryAccessibleInterface(Controls.CheckBox2)
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::toggleAction());
+      acted = true;
+    }
+    pressedDuringTheRun = presses.count() == 1;
+    return pressedDuringTheRun;
+  });
+  Press();
+  ASSERT_TRUE(pressedDuringTheRun);
+  EXPECT_TRUE(Messages.Errors.empty());
+  EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{true, false, true}));
+  PlaneViews alone(PassColors);
+  Generate(atStart, &alone, Messages, {FixedSeed, Unlimited, nullptr, "alone.tap"});
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), ReadFile("alone.tap"));
+  for (const PlaneView view : AllPlaneViews)
+    EXPECT_EQ(*Form.Pictures().Picture(view), *alone.Picture(view)) << view;
+}
+
+// A box toggled through the accessibility interface, which raises no click,
+// changes the record and so what the run writes.
+TEST_F(MainWindowTest, AccessibilityToggleOfABoxChangesTheRun) {
+  Form.SetSurroundings({FixedSeed});
+  const struct {
+    QCheckBox *Box;
+    Plane Pass;
+  } boxes[] = {
+      {Controls.CheckBox1, PlaneXY}, {Controls.CheckBox2, PlaneYZ}, {Controls.CheckBox3, PlaneXZ}};
+  for (const auto &row : boxes) {
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(row.Box)->actionInterface();
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(row.Box->isChecked());
+    PlaneFlags expected{true, true, true};
+    expected[row.Pass] = false;
+    EXPECT_EQ(Form.Record().PlaneEnabled, expected);
+    Press();
+    const std::string file = ReadFile(ProgramFile::FileName);
+    EXPECT_EQ(PassesIn(file), 2) << row.Pass;
+    EXPECT_EQ(CountColor(*Picture(2 + row.Pass), PassColors[row.Pass]), 0) << row.Pass;
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{true, true, true}));
+  }
 }
 
 // Reads the modal box that is up, then presses its OK button.

@@ -2,15 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
+#include <filesystem>
 
 namespace korvane::testing {
 
-// The bytes written so far into the unnamed file a running Korvane process
-// holds open for its program (0 while it has none).
-std::uintmax_t UnfinishedFileSize(pid_t process);
+// The bytes written so far into the largest unnamed file that any process
+// holds open in the directory (0 while there is none): a running Korvane's
+// program before it has its name.
+std::uintmax_t UnfinishedFileSize(const std::filesystem::path &directory);
 
-// Waits (up to ten seconds) until that file holds more than `bytes`.
-bool UnfinishedFileGrows(pid_t process, std::uintmax_t bytes = 100000);
+// Waits (up to ten seconds) until such a file in the current directory holds
+// more than `bytes`.
+bool UnfinishedFileGrows(std::uintmax_t bytes = 100000);
 
 } // namespace korvane::testing

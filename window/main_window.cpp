@@ -3,10 +3,12 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFile>
 #include <QFont>
 #include <QPalette>
-#include <QShortcut>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -31,8 +33,8 @@ constexpr int ButtonCharacterHeight = 21;
 
 // A caption: bold, its text at the top of its box.
 QLabel *MakeLabel(QWidget *parent, std::string_view text, QRect geometry) {
-  auto *label = new QLabel(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                           parent);
+  auto *label =
+      new QLabel(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), parent);
   label->setGeometry(geometry);
   label->setFont(StandardFace(LabelCharacterHeight, true));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -49,25 +51,9 @@ void Caption(QLabel *caption, QWidget *field) {
   field->setAccessibleName(name);
 }
 
-// What a screen reader hears of each view: its name, and what it shows.
-struct ViewWords {
-  TImage *TForm1::*Image;
-  PlaneView View;
-  const char *Name;
-  const char *Description;
-};
-
-constexpr ViewWords ViewTexts[] = {
-    {&TForm1::Image2, XYView, "X-Y nézet", "Az X-Y menet pályája a saját síkjában"},
-    {&TForm1::Image3, YZView, "Y-Z nézet", "Az Y-Z menet pályája a saját síkjában"},
-    {&TForm1::Image4, XZView, "X-Z nézet", "Az X-Z menet pályája a saját síkjában"},
-    {&TForm1::Image1, CombinedView, "Együttes X-Y nézet",
-     "Mindhárom menet pályája felülről, a gép X és Y koordinátáival"},
-};
-
 // The view's description, with the points it shows once a run drew some.
-QString Description(const ViewWords &words, std::size_t points) {
-  QString text = QString::fromUtf8(words.Description);
+QString Description(const char *words, std::size_t points) {
+  QString text = QString::fromUtf8(words);
   if (points > 0)
     text += QStringLiteral("; %1 pont kirajzolva").arg(points);
   return text;
@@ -100,9 +86,8 @@ QPushButton *MakeButton(QWidget *parent) {
   // Black, unless black cannot be read on the button's face (a dark theme):
   // then the theme's own button text color.
   QPalette palette = button->palette();
-  palette.setColor(QPalette::ButtonText,
-                   ReadableOn(palette.color(QPalette::Button), Qt::black,
-                              palette.color(QPalette::ButtonText)));
+  palette.setColor(QPalette::ButtonText, ReadableOn(palette.color(QPalette::Button), Qt::black,
+                                                    palette.color(QPalette::ButtonText)));
   button->setPalette(palette);
   return button;
 }
@@ -115,24 +100,103 @@ TImage *MakeImage(QWidget *parent, const PlaneViews &views, PlaneView view, QPoi
 
 void Invert(bool &flag) { flag = !flag; }
 
+// A finished run in a few words: the file and all the points it holds.
+QString OutcomeWords(const RunOutcome &outcome) {
+  std::size_t points = 0;
+  for (const std::size_t pass : outcome.Points)
+    points += pass;
+  return QStringLiteral("Kész: %1, %2 pont")
+      .arg(QFile::decodeName(outcome.FileName.c_str()))
+      .arg(points);
+}
+
+template <typename Control> Control *Named(Control *control, const char *name) {
+  control->setObjectName(QString::fromLatin1(name));
+  return control;
+}
+
+} // namespace
+
 // Where each of the five parameters sits, in the order of ParameterFields:
-// its caption, its field, the caption's width and their row.
-struct FieldPlace {
+// its caption, its field and the field's handler, their names, the caption's
+// width and their row.
+struct TForm1::FieldPlace {
   QLabel *TForm1::*Caption;
   QLineEdit *TForm1::*Edit;
+  void (TForm1::*Change)();
+  const char *CaptionName;
+  const char *EditName;
   int CaptionWidth;
   int Top;
 };
 
-constexpr std::array<FieldPlace, std::size(ParameterFields)> FieldPlaces{{
-    {&TForm1::Label1, &TForm1::Edit3, 71, 16},
-    {&TForm1::Label2, &TForm1::Edit2, 102, 48},
-    {&TForm1::Label3, &TForm1::Edit1, 175, 80},
-    {&TForm1::Label4, &TForm1::Edit4, 162, 112},
-    {&TForm1::Label5, &TForm1::Edit5, 75, 144},
-}};
+const TForm1::FieldPlace TForm1::FieldPlaces[] = {
+    {&TForm1::Label1, &TForm1::Edit3, &TForm1::Edit3Change, "Label1", "Edit3", 71, 16},
+    {&TForm1::Label2, &TForm1::Edit2, &TForm1::Edit2Change, "Label2", "Edit2", 102, 48},
+    {&TForm1::Label3, &TForm1::Edit1, &TForm1::Edit1Change, "Label3", "Edit1", 175, 80},
+    {&TForm1::Label4, &TForm1::Edit4, &TForm1::Edit4Change, "Label4", "Edit4", 162, 112},
+    {&TForm1::Label5, &TForm1::Edit5, &TForm1::Edit5Change, "Label5", "Edit5", 75, 144},
+};
 
-} // namespace
+// Each plane's box: its caption (the plane's label) and handler, their
+// names, the caption's place and the box's left edge.
+struct TForm1::BoxPlace {
+  QLabel *TForm1::*Caption;
+  QCheckBox *TForm1::*Box;
+  void (TForm1::*Click)();
+  Plane Pass;
+  const char *CaptionName;
+  const char *BoxName;
+  int CaptionLeft;
+  int CaptionWidth;
+  int BoxLeft;
+};
+
+const TForm1::BoxPlace TForm1::BoxPlaces[] = {
+    {&TForm1::Label6, &TForm1::CheckBox1, &TForm1::CheckBox1Click, PlaneXY, "Label6", "CheckBox1",
+     72, 31, 80},
+    {&TForm1::Label8, &TForm1::CheckBox2, &TForm1::CheckBox2Click, PlaneYZ, "Label8", "CheckBox2",
+     124, 30, 132},
+    {&TForm1::Label7, &TForm1::CheckBox3, &TForm1::CheckBox3Click, PlaneXZ, "Label7", "CheckBox3",
+     176, 30, 184},
+};
+
+// What a screen reader hears of each view: its name, and what it shows.
+struct TForm1::ViewWords {
+  TImage *TForm1::*Image;
+  PlaneView View;
+  const char *ImageName;
+  QPoint Position;
+  const char *Name;
+  const char *Description;
+};
+
+const TForm1::ViewWords TForm1::ViewTexts[] = {
+    {&TForm1::Image2,
+     XYView,
+     "Image2",
+     {282, 8},
+     "X-Y nézet",
+     "Az X-Y menet pályája a saját síkjában"},
+    {&TForm1::Image3,
+     YZView,
+     "Image3",
+     {520, 8},
+     "Y-Z nézet",
+     "Az Y-Z menet pályája a saját síkjában"},
+    {&TForm1::Image4,
+     XZView,
+     "Image4",
+     {282, 248},
+     "X-Z nézet",
+     "Az X-Z menet pályája a saját síkjában"},
+    {&TForm1::Image1,
+     CombinedView,
+     "Image1",
+     {520, 248},
+     "Együttes X-Y nézet",
+     "Mindhárom menet pályája felülről, a gép X és Y koordinátáival"},
+};
 
 TForm1::TForm1(UserMessages &messages, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -145,6 +209,7 @@ TForm1::TForm1(UserMessages &messages, QWidget *parent)
 }
 
 void TForm1::LoadLayout() {
+  static_assert(std::size(FieldPlaces) == std::size(ParameterFields));
   setWindowTitle("Korvane");
   setFixedSize(ClientWidth, ClientHeight);
   move(ScreenPosition);
@@ -154,22 +219,24 @@ void TForm1::LoadLayout() {
   setPalette(background);
   setAutoFillBackground(true);
 
-  for (std::size_t i = 0; i < FieldPlaces.size(); ++i)
-    this->*FieldPlaces[i].Caption = MakeLabel(this, ParameterFields[i].Caption,
-                                              {8, FieldPlaces[i].Top, FieldPlaces[i].CaptionWidth, 20});
-  Label6 = MakeLabel(this, PlaneLabel(PlaneXY), {72, 184, 31, 20});
-  Label8 = MakeLabel(this, PlaneLabel(PlaneYZ), {124, 184, 30, 20});
-  Label7 = MakeLabel(this, PlaneLabel(PlaneXZ), {176, 184, 30, 20});
+  for (std::size_t i = 0; i < std::size(FieldPlaces); ++i) {
+    const FieldPlace &place = FieldPlaces[i];
+    this->*place.Caption =
+        Named(MakeLabel(this, ParameterFields[i].Caption, {8, place.Top, place.CaptionWidth, 20}),
+              place.CaptionName);
+  }
+  for (const BoxPlace &place : BoxPlaces)
+    this->*place.Caption = Named(
+        MakeLabel(this, PlaneLabel(place.Pass), {place.CaptionLeft, 184, place.CaptionWidth, 20}),
+        place.CaptionName);
   for (const FieldPlace &place : FieldPlaces)
-    this->*place.Edit = MakeEdit(this, place.Top);
-  CheckBox1 = MakeCheckBox(this, 80);
-  CheckBox2 = MakeCheckBox(this, 132);
-  CheckBox3 = MakeCheckBox(this, 184);
-  Button1 = MakeButton(this);
-  Image2 = MakeImage(this, Views, XYView, {282, 8});
-  Image3 = MakeImage(this, Views, YZView, {520, 8});
-  Image4 = MakeImage(this, Views, XZView, {282, 248});
-  Image1 = MakeImage(this, Views, CombinedView, {520, 248});
+    this->*place.Edit = Named(MakeEdit(this, place.Top), place.EditName);
+  for (const BoxPlace &place : BoxPlaces)
+    this->*place.Box = Named(MakeCheckBox(this, place.BoxLeft), place.BoxName);
+  Button1 = Named(MakeButton(this), "Button1");
+  for (const ViewWords &words : ViewTexts)
+    this->*words.Image = Named(MakeImage(this, Views, words.View, words.Position), words.ImageName);
+  Outcome = Named(new SpokenNote(this), "Outcome");
   NameForScreenReaders();
 
   setTabOrder(Edit1, Edit2);
@@ -186,9 +253,8 @@ void TForm1::LoadLayout() {
 void TForm1::NameForScreenReaders() {
   for (const FieldPlace &place : FieldPlaces)
     Caption(this->*place.Caption, this->*place.Edit);
-  Caption(Label6, CheckBox1);
-  Caption(Label8, CheckBox2);
-  Caption(Label7, CheckBox3);
+  for (const BoxPlace &place : BoxPlaces)
+    Caption(this->*place.Caption, this->*place.Box);
   for (const ViewWords &words : ViewTexts)
     (this->*words.Image)->setAccessibleName(QString::fromUtf8(words.Name));
   DescribeViews();
@@ -198,29 +264,27 @@ void TForm1::NameForScreenReaders() {
 // so a finished run is announced with the points each view shows.
 void TForm1::DescribeViews() {
   for (const ViewWords &words : ViewTexts)
-    (this->*words.Image)->setAccessibleDescription(Description(words, Views.PointsDrawn(words.View)));
+    (this->*words.Image)
+        ->setAccessibleDescription(Description(words.Description, Views.PointsDrawn(words.View)));
 }
 
+// A box's handler follows its state, whatever changed it (a click, Space, a
+// click on its caption, an accessibility action, code).
 void TForm1::AttachHandlers() {
-  connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-  connect(Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
-  connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
-  connect(Edit4, &QLineEdit::textChanged, this, &TForm1::Edit4Change);
-  connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
-  connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
-  connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
-  connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
+  for (const FieldPlace &place : FieldPlaces)
+    connect(this->*place.Edit, &QLineEdit::textChanged, this, place.Change);
+  for (const BoxPlace &place : BoxPlaces) {
+    connect(this->*place.Box, &QCheckBox::toggled, this, place.Click);
+    new CaptionClick(this->*place.Caption, this->*place.Box);
+  }
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   // Enter and keypad Enter press the focused button, as Space does.
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
     new QShortcut(QKeySequence(key), Button1, Button1, &QPushButton::click, Qt::WidgetShortcut);
-  new CaptionClick(Label6, CheckBox1);
-  new CaptionClick(Label8, CheckBox2);
-  new CaptionClick(Label7, CheckBox3);
 }
 
 void TForm1::OnCreate() {
-  for (std::size_t i = 0; i < FieldPlaces.size(); ++i)
+  for (std::size_t i = 0; i < std::size(FieldPlaces); ++i)
     (this->*FieldPlaces[i].Edit)->setText(ParameterFields[i].DefaultText);
   Edit1->selectAll();
   Parameters.PlaneEnabled = {true, true, true};
@@ -229,11 +293,15 @@ void TForm1::OnCreate() {
   Views.MakeWhiteSurfaces();
 }
 
-void TForm1::Edit1Change() { Parameters.MaxAngleStepText = Edit1->text().toStdString(); }
-void TForm1::Edit2Change() { Parameters.MaxDeviationText = Edit2->text().toStdString(); }
-void TForm1::Edit3Change() { Parameters.RadiusText = Edit3->text().toStdString(); }
-void TForm1::Edit4Change() { Parameters.RevolutionsText = Edit4->text().toStdString(); }
-void TForm1::Edit5Change() { Parameters.ZFactorText = Edit5->text().toStdString(); }
+void TForm1::CopyField(const ParameterField &field, const QLineEdit *edit) {
+  Parameters.*field.Text = edit->text().toStdString();
+}
+
+void TForm1::Edit1Change() { CopyField(FieldOf(&ToolpathNumbers::MaxAngleStep), Edit1); }
+void TForm1::Edit2Change() { CopyField(FieldOf(&ToolpathNumbers::MaxDeviation), Edit2); }
+void TForm1::Edit3Change() { CopyField(FieldOf(&ToolpathNumbers::Radius), Edit3); }
+void TForm1::Edit4Change() { CopyField(FieldOf(&ToolpathNumbers::Revolutions), Edit4); }
+void TForm1::Edit5Change() { CopyField(FieldOf(&ToolpathNumbers::ZFactor), Edit5); }
 
 void TForm1::CheckBox1Click() { Invert(Parameters.PlaneEnabled[PlaneXY]); }
 void TForm1::CheckBox2Click() { Invert(Parameters.PlaneEnabled[PlaneYZ]); }
@@ -242,16 +310,22 @@ void TForm1::CheckBox3Click() { Invert(Parameters.PlaneEnabled[PlaneXZ]); }
 // The window is invalidated before an error box opens, so that the views
 // repaint (empty, when the run stopped before drawing) while the box is up.
 // A run stopped from its progress dialog shows no box; one stopped by closing
-// the window closes it once the run has ended.
+// the window closes it once the run has ended. A press while a run or its
+// box is under way does nothing; the run works on a copy of the record.
 void TForm1::Button1Click() {
+  if (Pressed)
+    return;
+  const QScopedValueRollback<bool> pressed(Pressed, true);
+  const GenerationParameters record = Parameters;
   std::optional<std::string> error;
   RunProgressDialog progress(this);
-  RunEnvironment environment = Surroundings;
-  environment.Observer = &progress;
+  RunSurroundings surroundings = Surroundings;
+  surroundings.Observer = &progress;
   Running = &progress;
   Views.SetPixelRatio(devicePixelRatioF());
+  std::optional<RunOutcome> outcome;
   try {
-    Generate(Parameters, &Views, Messages, environment);
+    outcome = Generate(record, &Views, Messages, surroundings);
   } catch (const RunCancelled &) {
   } catch (const UserError &failure) {
     error = failure.what();
@@ -263,6 +337,8 @@ void TForm1::Button1Click() {
   }
   DescribeViews();
   update();
+  if (outcome)
+    Outcome->Say(OutcomeWords(*outcome));
   if (error)
     Messages.ShowError(ErrorBoxText(*error));
 }

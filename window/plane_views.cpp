@@ -4,8 +4,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <cmath>
 #include <QPalette>
+#include <cmath>
 
 #include "window/contrast.h"
 #include "window/raster_line.h"
@@ -88,8 +88,8 @@ void PlaneViews::DrawLabel(QImage &picture, const char *label) const {
   painter.setFont(LabelFont);
   // The window's text color, unless it cannot be read on the white surface
   // (a dark theme's light text): then black.
-  painter.setPen(ReadableOn(Qt::white, QGuiApplication::palette().color(QPalette::WindowText),
-                            Qt::black));
+  painter.setPen(
+      ReadableOn(Qt::white, QGuiApplication::palette().color(QPalette::WindowText), Qt::black));
   painter.setBackgroundMode(Qt::OpaqueMode);
   painter.setBackground(Qt::white);
   painter.drawText(LabelPosition + QPoint(0, QFontMetrics(LabelFont).ascent()), label);

@@ -16,9 +16,12 @@ bool RunProgressDialog::KeepRunning(double fractionDone) {
   if (!Dialog) {
     if (SinceStart.elapsed() < ShowAfterMilliseconds)
       return !Stopped;
-    Open();
+    Open(fractionDone);
   }
-  Dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
+  if (SinceValue.elapsed() >= ValueMilliseconds) {
+    Dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
+    SinceValue.restart();
+  }
   if (SinceRepaint.elapsed() >= RepaintMilliseconds) {
     Window->update();
     SinceRepaint.restart();
@@ -31,7 +34,7 @@ bool RunProgressDialog::KeepRunning(double fractionDone) {
 
 // Not modal: a modal dialog would swallow the window manager's request to
 // close the window; the hold keeps the window's input away instead.
-void RunProgressDialog::Open() {
+void RunProgressDialog::Open(double fractionDone) {
   Hold = std::make_unique<InputHold>(Window);
   const QString text = QStringLiteral("G kód készítése folyamatban…");
   Dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Mégse"), 0, Steps, Window);
@@ -47,10 +50,12 @@ void RunProgressDialog::Open() {
   Dialog->setMinimumDuration(0);
   Dialog->setAutoReset(false);
   Dialog->setAutoClose(false);
+  Dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
   Dialog->show();
   // The window's keys are held, so the dialog takes them: Escape cancels.
   Dialog->activateWindow();
   SinceRepaint.start();
+  SinceValue.start();
 }
 
 } // namespace korvane

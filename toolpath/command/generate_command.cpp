@@ -17,6 +17,16 @@ bool SomeTextEmpty(const GenerationParameters &parameters) {
                      [&](const ParameterField &field) { return (parameters.*field.Text).empty(); });
 }
 
+// Counts the points of each pass.
+class PassTally : public PathSink {
+public:
+  void BeginPass(Plane, bool) override {}
+  void AddPoint(const PathPoint &point) override { ++Points[point.Plane]; }
+  void EndPass(Plane, bool) override {}
+
+  std::array<std::size_t, PlaneCount> Points{};
+};
+
 } // namespace
 
 ToolpathNumbers ParseNumbers(const GenerationParameters &parameters) {
@@ -28,11 +38,12 @@ ToolpathNumbers ParseNumbers(const GenerationParameters &parameters) {
 
 namespace {
 
-void GenerateUnguarded(const GenerationParameters &parameters, ViewSink *views,
-                       UserMessages &messages, const RunEnvironment &environment) {
+std::optional<RunOutcome> GenerateUnguarded(const GenerationParameters &parameters,
+                                            ViewSink *views, UserMessages &messages,
+                                            const RunSurroundings &surroundings) {
   if (SomeTextEmpty(parameters) || !AnyPlaneEnabled(parameters.PlaneEnabled)) {
     messages.ShowInformation(MissingDataText);
-    return;
+    return std::nullopt;
   }
   if (views != nullptr)
     views->Clear();
@@ -41,33 +52,40 @@ void GenerateUnguarded(const GenerationParameters &parameters, ViewSink *views,
     views->Prepare(numbers.Radius, numbers.MaxDeviation, numbers.ZFactor);
   const StepBounds bounds = CheckStepBounds(numbers, parameters.PlaneEnabled);
   CheckRoomForFile(numbers, bounds, parameters.PlaneEnabled,
-                   environment.FreeSpace(environment.FileName.c_str()));
-  PortableRandom random(environment.Clock());
+                   surroundings.FreeSpace(surroundings.FileName.c_str()));
+  RunOutcome outcome;
+  outcome.Seed = surroundings.Seed.value_or(MillisecondsSinceMidnightUtc());
+  outcome.FileName = surroundings.FileName;
+  PortableRandom random(outcome.Seed);
   std::optional<RunProgress> progress;
-  if (environment.Observer != nullptr)
-    progress.emplace(numbers, parameters.PlaneEnabled, *environment.Observer);
+  if (surroundings.Observer != nullptr)
+    progress.emplace(numbers, parameters.PlaneEnabled, *surroundings.Observer);
   ProgramFile file;
-  std::vector<PathSink *> sinks{&file};
+  PassTally tally;
+  std::vector<PathSink *> sinks{&file, &tally};
   if (views != nullptr)
     sinks.push_back(views);
   if (progress)
     sinks.push_back(&*progress);
   try {
-    file.Open(numbers, environment.FileName.c_str(), progress ? &*progress : nullptr);
+    file.Open(numbers, surroundings.FileName.c_str(), progress ? &*progress : nullptr);
     RunPasses(numbers, bounds, parameters.PlaneEnabled, sinks, random);
     file.Finish();
   } catch (...) {
     file.Abandon();
     throw;
   }
+  outcome.Points = tally.Points;
+  outcome.Bytes = file.Length();
+  return outcome;
 }
 
 } // namespace
 
-void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
-              const RunEnvironment &environment) {
+std::optional<RunOutcome> Generate(const GenerationParameters &parameters, ViewSink *views,
+                                   UserMessages &messages, const RunSurroundings &surroundings) {
   try {
-    GenerateUnguarded(parameters, views, messages, environment);
+    return GenerateUnguarded(parameters, views, messages, surroundings);
   } catch (const std::bad_alloc &) {
     throw UserError(ErrorKind::OutOfMemory, OutOfMemoryText);
   }

@@ -26,6 +26,7 @@ constexpr std::size_t LongestHeaderCaption = [] {
 void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWaiter *waiter) {
   Separator = DecimalSeparator();
   File.emplace(name, waiter);
+  Written = 0;
   for (const ParameterField &field : ParameterFields)
     WriteHeaderLine(field.HeaderCaption, numbers.*field.Value);
   WriteLine(StartLine);
@@ -49,7 +50,7 @@ void ProgramFile::AddPoint(const PathPoint &point) {
   end = AppendFixed(end, point.Z, Separator);
   *end++ = '\r';
   *end++ = '\n';
-  File->Write(line, static_cast<std::size_t>(end - line));
+  Write(line, static_cast<std::size_t>(end - line));
 }
 
 void ProgramFile::EndPass(Plane, bool enabled) {
@@ -69,14 +70,19 @@ void ProgramFile::Abandon() {
   File.reset();
 }
 
-void ProgramFile::WriteLine(std::string_view line) { File->Write(line.data(), line.size()); }
+void ProgramFile::WriteLine(std::string_view line) { Write(line.data(), line.size()); }
+
+void ProgramFile::Write(const char *text, std::size_t length) {
+  File->Write(text, length);
+  Written += length;
+}
 
 void ProgramFile::WriteHeaderLine(std::string_view caption, double value) {
   char line[LongestHeaderCaption + NumberTextCapacity + HeaderLineEnd.size()];
   std::size_t length = caption.copy(line, caption.size());
   char *end = AppendGeneral(line + length, value, Separator);
   end = std::copy(HeaderLineEnd.begin(), HeaderLineEnd.end(), end);
-  File->Write(line, static_cast<std::size_t>(end - line));
+  Write(line, static_cast<std::size_t>(end - line));
 }
 
 } // namespace korvane

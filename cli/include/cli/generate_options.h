@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command/generate_command.h"
 
@@ -12,13 +12,18 @@ namespace korvane {
 
 // What `korvane generate` was asked for: the five texts and the ticked
 // planes exactly as the window would hold them, the seed (none: the clock's),
-// the output file and whether to say nothing on success.
+// the output file's name as given ("-": standard output), whether to say
+// nothing on success and whether to tell the outcome as JSON.
 struct GenerateRequest {
   GenerationParameters Parameters;
   std::optional<std::uint32_t> Seed;
   std::string Output;
   bool Quiet = false;
+  bool Json = false;
 };
+
+// The output name that stands for standard output.
+inline constexpr const char *StandardOutputName = "-";
 
 // What the options come to: a request, or a text to print and the exit code
 // (the help and version answers with 0, a usage mistake with 2).
@@ -29,8 +34,9 @@ struct ParsedOptions {
 };
 
 // Reads the options that follow "generate" (the arguments' first entry is
-// the program's name). The default Z factor is "0" and "5" joined by the
-// decimal separator in force.
-ParsedOptions ParseGenerateOptions(const QStringList &arguments);
+// the program's name). Every argument is taken as bytes and every text and
+// name keeps them unchanged, whatever their encoding. The default Z factor is
+// "0" and "5" joined by the decimal separator in force.
+ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments);
 
 } // namespace korvane

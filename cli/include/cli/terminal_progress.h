@@ -7,8 +7,9 @@
 
 namespace korvane {
 
-// Follows a run of `korvane generate`: stops it when SIGINT or SIGTERM came
-// (as "Mégse" does in the window), and, on a terminal, shows a one-line
+// Follows a run of `korvane generate`: stops it once a cancel signal was
+// caught (CatchCancelSignals; as "Mégse" does in the window), and, on a
+// terminal, shows a one-line
 // progress bar on standard error for a run still going after half a second,
 // redrawn at most five times a second and wiped when the run ends.
 class TerminalProgress : public RunObserver {
@@ -17,16 +18,12 @@ public:
   static constexpr std::chrono::milliseconds RedrawAfter{200};
   static constexpr int BarWidth = 40;
 
-  // Catches SIGINT and SIGTERM for the object's lifetime; a second one ends
-  // the program as usual.
   TerminalProgress(bool showBar, int errorDescriptor);
   ~TerminalProgress() override;
   TerminalProgress(const TerminalProgress &) = delete;
   TerminalProgress &operator=(const TerminalProgress &) = delete;
 
   bool KeepRunning(double fractionDone) override;
-  // The signal that stopped the run, or 0.
-  int StoppedBy() const;
 
 private:
   void Draw(double fractionDone);

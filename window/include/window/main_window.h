@@ -12,6 +12,7 @@
 #include "window/image_control.h"
 #include "window/plane_views.h"
 #include "window/progress_dialog.h"
+#include "window/spoken_note.h"
 
 namespace korvane {
 
@@ -20,9 +21,51 @@ namespace korvane {
 // parameter record in step with the fields and boxes; the button runs
 // Generate with the record and the views. Qt paints every widget through its
 // own back buffer, so the window is double-buffered without being asked.
+// Every control carries its name as its objectName ("Edit1", "CheckBox2",
+// "Button1", ...). One run at a time: a press that arrives during a run, by
+// any route, does nothing, and a run works on the record as it was when it
+// started.
 class TForm1 : public QWidget {
 public:
   explicit TForm1(UserMessages &messages, QWidget *parent = nullptr);
+
+  // The record the next run starts from.
+  const GenerationParameters &Record() const { return Parameters; }
+  // The pictures of the four views.
+  const PlaneViews &Pictures() const { return Views; }
+  // The seed, free-space probe and file of every run (tests replace them);
+  // the progress dialog is the window's own.
+  void SetSurroundings(const RunSurroundings &surroundings) { Surroundings = surroundings; }
+
+protected:
+  void changeEvent(QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
+private:
+  struct FieldPlace;
+  struct BoxPlace;
+  struct ViewWords;
+  static const FieldPlace FieldPlaces[];
+  static const BoxPlace BoxPlaces[];
+  static const ViewWords ViewTexts[];
+
+  void LoadLayout();
+  void NameForScreenReaders();
+  void DescribeViews();
+  void AttachHandlers();
+  void OnCreate();
+  void CopyField(const ParameterField &field, const QLineEdit *edit);
+
+  void Edit1Change();
+  void Edit2Change();
+  void Edit3Change();
+  void Edit4Change();
+  void Edit5Change();
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void CheckBox3Click();
+  void Button1Click();
 
   QLabel *Label1;
   QLabel *Label2;
@@ -45,39 +88,19 @@ public:
   TImage *Image2;
   TImage *Image3;
   TImage *Image4;
+  // Tells screen readers how a run ended.
+  SpokenNote *Outcome;
 
   GenerationParameters Parameters;
-  // The clock and free-space probe of every run; tests replace them.
-  RunEnvironment Surroundings;
+  RunSurroundings Surroundings;
   std::array<QColor, PlaneCount> PlaneColor;
   PlaneViews Views;
-
-  void Edit1Change();
-  void Edit2Change();
-  void Edit3Change();
-  void Edit4Change();
-  void Edit5Change();
-  void CheckBox1Click();
-  void CheckBox2Click();
-  void CheckBox3Click();
-  void Button1Click();
-
-protected:
-  void changeEvent(QEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
-  void showEvent(QShowEvent *event) override;
-
-private:
-  void LoadLayout();
-  void NameForScreenReaders();
-  void DescribeViews();
-  void AttachHandlers();
-  void OnCreate();
-
   UserMessages &Messages;
   // The run under way, if any, and whether the window closes once it ends.
   RunProgressDialog *Running = nullptr;
   bool CloseAfterRun = false;
+  // Whether a press is being handled (its run, or its box).
+  bool Pressed = false;
   bool Placed = false;
 };
 

@@ -17,13 +17,15 @@ namespace korvane {
 // run; a shorter run never sees one. While the dialog is up the window takes
 // no input, but closing it stops the run (Stop), and the views show what has
 // been drawn so far, repainted a few times a second. The bar moves by whole
-// percents, so screen readers hear it at most once a percent; it is named
+// percents and at most once a second, so that a screen reader speaks the
+// dialog first and then no more than a percentage a second; it is named
 // after the label, which is linked to it.
 class RunProgressDialog : public RunObserver {
 public:
   static constexpr int ShowAfterMilliseconds = 500;
   static constexpr int Steps = 100;
   static constexpr int RepaintMilliseconds = 250;
+  static constexpr int ValueMilliseconds = 1000;
 
   explicit RunProgressDialog(QWidget *window);
   bool KeepRunning(double fractionDone) override;
@@ -31,11 +33,12 @@ public:
   void Stop() { Stopped = true; }
 
 private:
-  void Open();
+  void Open(double fractionDone);
 
   QWidget *Window;
   QElapsedTimer SinceStart;
   QElapsedTimer SinceRepaint;
+  QElapsedTimer SinceValue;
   std::unique_ptr<InputHold> Hold;
   std::unique_ptr<QProgressDialog> Dialog;
   bool Stopped = false;

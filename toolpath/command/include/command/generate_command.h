@@ -7,16 +7,21 @@
 // empty and some plane is ticked (else "Hiányzó adatok!"), clears the views,
 // parses the five numbers with the regional decimal separator, lets the views
 // compute their scales, refuses step bounds that could never end a pass and a
-// file that could not fit on its disk, seeds the random source from the
-// clock, opens "quelm.tap" (header), runs the toolpath generator with the
-// program file first, the views second and the progress observer last as
-// receivers of every pass and point, and finishes the file with "M30". Any
-// failure, a failed allocation too ("Out of memory"), is a UserError carrying
-// the user-visible text and its kind; it ends the run where it stands and the
-// window shows it in its error box. An observer that stops the run ends it
-// the same way, with RunCancelled, which is no error and shows nothing.
+// file that could not fit on its disk, seeds the random source with the
+// seed it was given (or the clock's), opens "quelm.tap" (header), runs the
+// toolpath generator with the program file first, the views second and the
+// progress observer last as receivers of every pass and point, finishes the
+// file with "M30" and returns the run's outcome: the seed, the points of
+// each pass, the file. Any failure, a failed allocation too ("Out of
+// memory"), is a UserError carrying the user-visible text and its kind; it
+// ends the run where it stands, leaves the file as it was, and the window
+// shows it in its error box. An observer that stops the run ends it the same
+// way, with RunCancelled, which is no error and shows nothing.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "generation/file_space.h"
@@ -41,16 +46,24 @@ public:
 // The missing-data message.
 inline constexpr const char *MissingDataText = "Hiányzó adatok!";
 
-using SeedClock = std::uint32_t (*)();
-
-// What a run takes from its surroundings besides the record: the clock that
-// seeds it, the free space for its file, who follows its progress (none: it
-// simply runs to the end) and the name of its file.
-struct RunEnvironment {
-  SeedClock Clock = MillisecondsSinceMidnightUtc;
+// What a run takes from its surroundings besides the record: its seed (none:
+// the clock's milliseconds since midnight), the free space for its file, who
+// follows its progress (none: it simply runs to the end) and the name of its
+// file.
+struct RunSurroundings {
+  std::optional<std::uint32_t> Seed;
   FreeSpaceProbe FreeSpace = SpaceForFile;
   RunObserver *Observer = nullptr;
   std::string FileName = ProgramFile::FileName;
+};
+
+// What a completed run did: the seed it drew with, the points of each pass
+// (0 for a plane not ticked), the file it wrote and its length in bytes.
+struct RunOutcome {
+  std::uint32_t Seed = 0;
+  std::array<std::size_t, PlaneCount> Points{};
+  std::string FileName;
+  std::uint64_t Bytes = 0;
 };
 
 // Reads the five texts with ParseNumber, in the order of ParameterFields; the
@@ -58,10 +71,12 @@ struct RunEnvironment {
 ToolpathNumbers ParseNumbers(const GenerationParameters &parameters);
 
 // Runs one generation into its file ("quelm.tap" in the current directory
-// unless the environment names another), drawing into views when they are
-// given. Throws a UserError on every failure but the missing-data check,
-// which goes to messages, and RunCancelled when its observer stops it.
-void Generate(const GenerationParameters &parameters, ViewSink *views, UserMessages &messages,
-              const RunEnvironment &environment = {});
+// unless the surroundings name another), drawing into views when they are
+// given, and returns its outcome. Throws a UserError on every failure but
+// the missing-data check, which goes to messages and returns nothing, and
+// RunCancelled when its observer stops it.
+std::optional<RunOutcome> Generate(const GenerationParameters &parameters, ViewSink *views,
+                                   UserMessages &messages,
+                                   const RunSurroundings &surroundings = {});
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -37,13 +38,17 @@ public:
   // Leaves the name as it was after a run that did not finish; throws when
   // the old file could not be given back its bytes.
   void Abandon();
+  // The bytes written so far.
+  std::uint64_t Length() const { return Written; }
 
 private:
   void WriteLine(std::string_view line);
+  void Write(const char *text, std::size_t length);
   void WriteHeaderLine(std::string_view caption, double value);
 
   std::optional<TextFile> File;
   char Separator = '.';
+  std::uint64_t Written = 0;
 };
 
 } // namespace korvane

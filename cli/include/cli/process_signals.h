@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace korvane {
+
+// Process-wide signal dispositions, set by the program's entry points.
+
+// Sets SIGPIPE and SIGXFSZ to be ignored, so that a closed pipe or a file
+// beyond the size limit fails the write (an error the run reports) instead of
+// ending the program.
+void IgnoreWriteSignals();
+
+// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT. The handler only records the
+// signal and writes one byte to CancelSignalDescriptor(); it is installed
+// without SA_RESTART, so a write blocked on a slow reader returns at once, and
+// once only, so a second signal of the same kind ends the program as usual.
+void CatchCancelSignals();
+
+// The first caught signal, or 0.
+int CaughtCancelSignal();
+
+// A descriptor that becomes readable when a signal is caught (for an event
+// loop to watch).
+int CancelSignalDescriptor();
+
+// Ends the program with the default action of the signal, as if it had never
+// been caught, so that a shell sees the program die of it.
+[[noreturn]] void DieOf(int signal);
+
+} // namespace korvane

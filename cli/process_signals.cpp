@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/process_signals.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+constexpr int CancelSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+volatile std::sig_atomic_t Caught = 0;
+int Wakeup[2] = {-1, -1};
+
+void Record(int signal) {
+  if (Caught == 0)
+    Caught = signal;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(Wakeup[1], &byte, 1);
+}
+
+void SetDisposition(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+void IgnoreWriteSignals() {
+  SetDisposition(SIGPIPE, SIG_IGN, 0);
+  SetDisposition(SIGXFSZ, SIG_IGN, 0);
+}
+
+void CatchCancelSignals() {
+  if (Wakeup[0] < 0 && ::pipe2(Wakeup, O_CLOEXEC | O_NONBLOCK) != 0)
+    Wakeup[0] = Wakeup[1] = -1;
+  for (const int signal : CancelSignals)
+    SetDisposition(signal, Record, 0);
+}
+
+int CaughtCancelSignal() { return Caught; }
+
+int CancelSignalDescriptor() { return Wakeup[0]; }
+
+void DieOf(int signal) {
+  SetDisposition(signal, SIG_DFL, 0);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+} // namespace korvane
