@@ -441,6 +441,16 @@ TEST_F(CommandLineTest, DashWritesTheProgramToStandardOutput) {
   EXPECT_EQ(error.substr(error.find('\n') + 1), json);
   EXPECT_EQ(error.rfind("korvane: wrote - (", 0), 0u) << error;
   EXPECT_EQ(ListDirectory().size(), 2u);
+
+  int program[2];
+  ASSERT_EQ(pipe(program), 0);
+  const pid_t piped = testing::StartProgram(Command({"--seed", "77", "--output", "-"}),
+                                            Headless(Comma.Locale), STDERR_FILENO, program[1]);
+  close(program[1]);
+  const std::string received = testing::ReadToEnd(program[0]);
+  close(program[0]);
+  EXPECT_EQ(testing::WaitForExit(piped), Success);
+  EXPECT_EQ(received, ReadFile("file.tap"));
 }
 
 // Names are bytes: two names that differ in a byte that is not UTF-8 are two

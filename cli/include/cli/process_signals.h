@@ -12,8 +12,9 @@ void IgnoreWriteSignals();
 
 // Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT. The handler only records the
 // signal and writes one byte to CancelSignalDescriptor(); it is installed
-// without SA_RESTART, so a write blocked on a slow reader returns at once, and
-// once only, so a second signal of the same kind ends the program as usual.
+// without SA_RESTART, so a write blocked on a slow reader returns at once. It
+// stays installed: a second signal while the run puts the old file back
+// cannot cut that short; the program dies of the first one once it is done.
 void CatchCancelSignals();
 
 // The first caught signal, or 0.
