@@ -17,11 +17,11 @@
 #include "runtime/decimal_separator.h"
 #include "runtime/user_messages.h"
 #include "tests/child_process.h"
-#include "tests/unfinished_file.h"
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
+#include "tests/unfinished_file.h"
 #include "tests/window_controls.h"
 #include "window/main_window.h"
 #include "window/pass_colors.h"
@@ -213,20 +213,45 @@ TEST_F(CommandLineTest, UsageMistakesExitWithTwo) {
       Success);
 }
 
+// Waits (up to ten seconds) until the file written in place has been
+// truncated and is being written anew.
+bool RewrittenInPlace(const std::string &previous) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    const std::string now = ReadFile(ProgramFile::FileName);
+    if (now != previous && now.size() > 100000)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // Each cancelling signal stops the run, leaves the old file and nothing else,
-// and the program dies of it.
+// and the program dies of it; also for a file written in place (one of two
+// hard links), and also when the signal comes twice, while the old bytes are
+// being put back.
 TEST_F(CommandLineTest, CancelSignalsStopTheRunAndKillTheProgram) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    WriteFile(ProgramFile::FileName, Previous);
-    const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
-                                              Headless(Comma.Locale), STDERR_FILENO);
-    ASSERT_TRUE(testing::UnfinishedFileGrows());
-    kill(child, signal);
-    EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal));
-    EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}));
-  }
+  const std::string large(4000000, 'o');
+  for (const bool inPlace : {false, true})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      fs::remove("second-name.tap");
+      const std::string previous = inPlace ? large : Previous;
+      WriteFile(ProgramFile::FileName, previous);
+      DirectoryListing expected{{ProgramFile::FileName, previous}};
+      if (inPlace) {
+        fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
+        expected["second-name.tap"] = previous;
+      }
+      const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
+                                                Headless(Comma.Locale), STDERR_FILENO);
+      ASSERT_TRUE(inPlace ? RewrittenInPlace(previous) : testing::UnfinishedFileGrows());
+      kill(child, signal);
+      if (inPlace)
+        kill(child, signal);
+      EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal)) << signal;
+      EXPECT_EQ(ListDirectory(), expected) << signal << (inPlace ? " in place" : "");
+    }
 }
 
 // Every way of calling the program that answers, refuses or runs without a
