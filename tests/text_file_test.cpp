@@ -72,6 +72,23 @@ TEST(TextFile, HandsTheBufferOverOnlyWhenFullAndMoreComesAndOnClose) {
   EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", std::string(384, 'a')}}));
 }
 
+// Pieces of every length up to well past a line's, across the buffer's
+// edges, arrive byte for byte and in order.
+TEST(TextFile, PiecesOfEveryLengthArriveInOrder) {
+  ScratchDirectory scratch;
+  std::string expected;
+  TextFile file("out.txt");
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string piece;
+    for (std::size_t at = 0; at < length; ++at)
+      piece += static_cast<char>('!' + (expected.size() + at) % 90);
+    file.Write(piece.data(), piece.size());
+    expected += piece;
+  }
+  file.Close();
+  EXPECT_EQ(ReadFile("out.txt"), expected);
+}
+
 // The old file keeps its bytes until Close, and a reader that had it open
 // goes on reading the old bytes after the replacement.
 TEST(TextFile, ReplacesAnExistingFileWholeOnClose) {

@@ -14,9 +14,48 @@ TextFile::TextFile(const char *name, WriteWaiter *waiter) : Output(name), Waiter
 
 // A full buffer is handed over only when more text comes, so the buffer
 // that holds the last line goes out on Close, after the file was checked.
+namespace {
+
+constexpr std::size_t ShortText = 32;
+
+// Copies `Size` bytes from both ends of the text; the two moves overlap
+// where the text is shorter than both together.
+template <std::size_t Size> void CopyBothEnds(char *to, const char *from, std::size_t length) {
+  char head[Size];
+  char tail[Size];
+  std::memcpy(head, from, Size);
+  std::memcpy(tail, from + length - Size, Size);
+  std::memcpy(to, head, Size);
+  std::memcpy(to + length - Size, tail, Size);
+}
+
+// Copies a text of at most ShortText bytes (a point line, a header line, a
+// piece of one) with fixed-size moves instead of a call of the general
+// copy, which costs more than the line itself.
+void CopyShort(char *to, const char *from, std::size_t length) {
+  if (length >= 16)
+    CopyBothEnds<16>(to, from, length);
+  else if (length >= 8)
+    CopyBothEnds<8>(to, from, length);
+  else if (length >= 4)
+    CopyBothEnds<4>(to, from, length);
+  else
+    for (std::size_t at = 0; at < length; ++at)
+      to[at] = from[at];
+}
+
+void Copy(char *to, const char *from, std::size_t length) {
+  if (length <= ShortText)
+    CopyShort(to, from, length);
+  else
+    std::memcpy(to, from, length);
+}
+
+} // namespace
+
 void TextFile::Write(const char *text, std::size_t length) {
   if (length <= BufferSize - Used) {
-    std::memcpy(Buffer + Used, text, length);
+    Copy(Buffer + Used, text, length);
     Used += length;
     return;
   }
@@ -25,7 +64,7 @@ void TextFile::Write(const char *text, std::size_t length) {
       Flush();
     const std::size_t room = BufferSize - Used;
     const std::size_t part = length < room ? length : room;
-    std::memcpy(Buffer + Used, text, part);
+    Copy(Buffer + Used, text, part);
     Used += part;
     text += part;
     length -= part;
