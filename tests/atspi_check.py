@@ -9,40 +9,14 @@ finished run is told in the views' descriptions.
 import sys
 import time
 
-import pyatspi
+import atspi_tree
+from atspi_tree import korvane, named
 
 PATIENCE = 30  # seconds
 
 
 def wait_for(what, find):
-    deadline = time.monotonic() + PATIENCE
-    while time.monotonic() < deadline:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.05)
-    sys.exit("not found: " + what)
-
-
-def descendants(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from descendants(child)
-
-
-def named(root, role, name):
-    for node in descendants(root):
-        if node.getRoleName() == role and node.name == name:
-            return node
-    return None
-
-
-def korvane():
-    for application in pyatspi.Registry.getDesktop(0):
-        if application is not None and application.name == "korvane":
-            return application
-    return None
+    return atspi_tree.wait_for(what, find, PATIENCE)
 
 
 def main():

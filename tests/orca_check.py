@@ -22,6 +22,9 @@ import re
 import sys
 import time
 
+import atspi_tree
+from atspi_tree import korvane, named
+
 PATIENCE = 60  # seconds
 SPOKEN = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?:\{.*\})?$")
 PERCENT = re.compile(r"\d+ percent")
@@ -33,13 +36,7 @@ def seconds_of_day(moment):
 
 
 def wait_for(what, find):
-    deadline = time.monotonic() + PATIENCE
-    while time.monotonic() < deadline:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.1)
-    sys.exit("not found: " + what)
+    return atspi_tree.wait_for(what, find, PATIENCE)
 
 
 def focus_window(title):
@@ -55,22 +52,6 @@ def focus_window(title):
 
 
 def press(runs_file):
-    import pyatspi
-
-    def descendants(node):
-        for child in node:
-            if child is not None:
-                yield child
-                yield from descendants(child)
-
-    def named(root, role, name):
-        return next((node for node in descendants(root)
-                     if node.getRoleName() == role and node.name == name), None)
-
-    def korvane():
-        return next((application for application in pyatspi.Registry.getDesktop(0)
-                     if application is not None and application.name == "korvane"), None)
-
     app = wait_for("the korvane application", korvane)
     button = wait_for("the button", lambda: named(app, "push button", "G kód készítés"))
     wait_for("the window", lambda: focus_window("Korvane"))
