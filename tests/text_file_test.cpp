@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -295,16 +296,46 @@ TEST(InOutError, TextsByNumber) {
     EXPECT_STREQ(InOutError(row.Number).what(), row.Text);
 }
 
-TEST(InOutError, LinuxErrorsMapByMeaning) {
-  EXPECT_EQ(InOutNumberFor(ENOENT), 2);
-  EXPECT_EQ(InOutNumberFor(ENXIO), 2);
-  EXPECT_EQ(InOutNumberFor(EMFILE), 4);
-  EXPECT_EQ(InOutNumberFor(EACCES), 5);
-  EXPECT_EQ(InOutNumberFor(EISDIR), 5);
-  EXPECT_EQ(InOutNumberFor(EROFS), 5);
-  EXPECT_EQ(InOutNumberFor(ENOSPC), 112);
-  EXPECT_EQ(InOutNumberFor(EFBIG), 223);
-  EXPECT_EQ(InOutNumberFor(EIO), 10000 + EIO);
+// What Linux reports reaches the user by meaning, as the run meets it.
+TEST(TextFile, FailuresReachTheUserByMeaning) {
+  ScratchDirectory scratch;
+  WriteFile("plain.txt", "old\r\n");
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
+  const struct {
+    const char *Name;
+    std::string Target;
+    const char *Error;
+  } rows[] = {
+      {"a full device", "/dev/full", "I/O error 112"},
+      {"a file used as a directory", "plain.txt/out.txt", "Invalid filename"},
+      {"a name longer than the file system takes", std::string(256, 'n'), "Invalid filename"},
+      {"a loop of links", "loop-a", "Invalid filename"},
+  };
+  for (const auto &row : rows) {
+    const std::string error = ErrorTextOf<InOutError>([&] {
+      TextFile file(row.Target.c_str());
+      file.Write(std::string(1000, 'n').data(), 1000);
+      file.Close();
+    });
+    EXPECT_EQ(error, row.Error) << row.Name;
+  }
+  EXPECT_EQ(ReadFile("plain.txt"), "old\r\n");
+}
+
+TEST(TextFile, TooManyOpenFilesIsToldAsSuch) {
+  ScratchDirectory scratch;
+  const int lowestFree = dup(STDIN_FILENO);
+  close(lowestFree);
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  setrlimit(RLIMIT_NOFILE, &tight);
+  const std::string error = ErrorTextOf<InOutError>([] { TextFile("out.txt").Close(); });
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(error, "Too many open files");
+  EXPECT_TRUE(ListDirectory().empty());
 }
 
 } // namespace
