@@ -323,7 +323,12 @@ TEST(TextFile, FailuresReachTheUserByMeaning) {
   EXPECT_EQ(ReadFile("plain.txt"), "old\r\n");
 }
 
+// A real limit on descriptors; not under the sanitizers, whose own checks
+// (run while the error is made) need descriptors of their own.
 TEST(TextFile, TooManyOpenFilesIsToldAsSuch) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers need descriptors while the limit holds";
+#endif
   ScratchDirectory scratch;
   const int lowestFree = dup(STDIN_FILENO);
   close(lowestFree);
