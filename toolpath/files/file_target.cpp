@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/call_check.h"
+#include "files/file_identity.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
 
@@ -40,8 +41,7 @@ std::optional<int> DescriptorNumber(std::string_view digits) {
 
 bool SameDirectory(const struct stat &a, const char *path) {
   struct stat b {};
-  return Calls().StatusAt(AT_FDCWD, path, &b, 0) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return Calls().StatusAt(AT_FDCWD, path, &b, 0) == 0 && SameFile(a, b);
 }
 
 // The open descriptor of this process that a name stands for, if it is one:

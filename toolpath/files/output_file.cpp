@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/call_check.h"
+#include "files/file_identity.h"
 #include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
@@ -29,10 +30,6 @@ void Forget(OutputFile *file) {
   files.erase(std::remove(files.begin(), files.end(), file), files.end());
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool MarkedReadOnly(const struct stat &status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -51,20 +48,6 @@ void Claim(int file, const struct stat &expected) {
     throw InOutError(SharingViolation);
 }
 
-// Whether the path still leads to the file; a failure to tell, other than
-// the name being gone, throws.
-bool StillAt(int file, const char *path) {
-  struct stat opened {};
-  struct stat named {};
-  Check(Calls().FileStatus(file, &opened));
-  if (Calls().StatusAt(AT_FDCWD, path, &named, AT_SYMLINK_NOFOLLOW) == -1) {
-    if (errno != ENOENT)
-      ThrowLastError();
-    return false;
-  }
-  return SameFile(opened, named);
-}
-
 constexpr int RestoreTries = 3;
 
 } // namespace
@@ -73,9 +56,7 @@ OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
   try {
     if (Target.Kind == TargetKind::OwnDescriptor || Target.Kind == TargetKind::Special)
       OpenStream();
-    else if (Target.Kind == TargetKind::New)
-      Replace();
-    else if (Target.Mode == WriteMode::Replace)
+    else if (Target.Kind == TargetKind::New || Target.Mode == WriteMode::Replace)
       Replace();
     else
       WriteInPlace();
@@ -182,7 +163,7 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
   if (Way == WriteWay::Replace)
     untouched = untouched && New->StillNamed();
   else
-    untouched = untouched && StillAt(File, Target.Path.c_str());
+    untouched = untouched && StillNamed(File, AT_FDCWD, Target.Path.c_str());
   if (!untouched)
     throw InOutError(SharingViolation);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/call_check.h"
+#include "files/file_identity.h"
 #include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/leftovers.h"
@@ -120,17 +121,7 @@ bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
 }
 
 bool Replacement::StillNamed() const {
-  if (Name.empty())
-    return true;
-  struct stat written {};
-  struct stat named {};
-  Check(Calls().FileStatus(File, &written));
-  if (Calls().StatusAt(Directory, Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == -1) {
-    if (errno != ENOENT)
-      ThrowLastError();
-    return false;
-  }
-  return written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+  return Name.empty() || korvane::StillNamed(File, Directory, Name.c_str());
 }
 
 void Replacement::GiveMode(const struct stat *old) {
