@@ -29,6 +29,13 @@ void SetDisposition(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+// A signal the starter chose to ignore (nohup for SIGHUP, a shell for the
+// SIGINT of a background job) stays ignored.
+bool Ignored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 } // namespace
 
 void IgnoreWriteSignals() {
@@ -40,7 +47,8 @@ void CatchCancelSignals() {
   if (Wakeup[0] < 0 && ::pipe2(Wakeup, O_CLOEXEC | O_NONBLOCK) != 0)
     Wakeup[0] = Wakeup[1] = -1;
   for (const int signal : CancelSignals)
-    SetDisposition(signal, Record, 0);
+    if (!Ignored(signal))
+      SetDisposition(signal, Record, 0);
 }
 
 int CaughtCancelSignal() { return Caught; }

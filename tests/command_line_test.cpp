@@ -529,6 +529,20 @@ TEST_F(CommandLineTest, InterruptStopsAShellLoop) {
             (DirectoryListing{{ProgramFile::FileName, Previous}, {"started", "1\n"}}));
 }
 
+// Under nohup (or any starter that ignores a signal) the signal stays
+// ignored: a hangup does not stop the run.
+TEST_F(CommandLineTest, SignalTheStarterIgnoresStaysIgnored) {
+  const std::string ignoring = std::string("trap '' HUP; exec '") + KORVANE_PROGRAM +
+                               "' generate --planes xy --revolutions 10000 --quiet";
+  const pid_t child =
+      testing::StartProgram({"/bin/sh", "-c", ignoring}, Headless(Comma.Locale), STDERR_FILENO);
+  ASSERT_TRUE(testing::UnfinishedFileGrows());
+  kill(child, SIGHUP);
+  EXPECT_EQ(testing::WaitForExit(child), Success);
+  const std::string program = ReadFile(ProgramFile::FileName);
+  EXPECT_EQ(program.substr(program.size() - 5), "M30\r\n");
+}
+
 // On a terminal a long run draws its bar; on a pipe, only the summary comes.
 TEST_F(CommandLineTest, ProgressBarOnATerminalOnly) {
   int terminal = -1;

@@ -10,7 +10,8 @@ namespace korvane {
 // ending the program.
 void IgnoreWriteSignals();
 
-// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT. The handler only records the
+// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT, but for those the program was
+// started with ignored (under nohup, say), which stay ignored. The handler only records the
 // signal and writes one byte to CancelSignalDescriptor(); it is installed
 // without SA_RESTART, so a write blocked on a slow reader returns at once. It
 // stays installed: a second signal while the run puts the old file back
