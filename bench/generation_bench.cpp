@@ -2,13 +2,16 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -184,41 +187,40 @@ void GenerateStraightforward(benchmark::State &state) {
   SetPoints(state, MillionPointCount());
 }
 
-// The million-point file's bytes, formatted once, and where each line ends.
-struct FormattedFile {
-  std::string Text;
-  std::vector<std::size_t> LineEnds;
-};
-
-const FormattedFile &MillionPointFile() {
-  static const FormattedFile file = [] {
+// The million-point file's bytes, formatted once.
+const std::string &MillionPointBytes() {
+  static const std::string bytes = [] {
     testing::ScratchDirectory scratch;
     testing::RecordingMessages messages;
     Generate(MillionPoints(), nullptr, messages, {FixedSeed});
-    FormattedFile made{testing::ReadFile("quelm.tap"), {}};
-    for (std::size_t end = made.Text.find('\n'); end != std::string::npos;
-         end = made.Text.find('\n', end + 1))
-      made.LineEnds.push_back(end + 1);
-    return made;
+    return testing::ReadFile("quelm.tap");
   }();
-  return file;
+  return bytes;
 }
 
-// The floor of any run: the million-point file's own bytes, already
-// formatted, written a line at a time through the 128-byte buffer, so one
-// write(2) per 128 bytes, and nothing else.
-void WriteOnly(benchmark::State &state) {
-  const FormattedFile &formatted = MillionPointFile();
+// The durable floor of any run: the million-point file's own bytes, already
+// formatted, in 128-byte writes to an unnamed file beside the old one,
+// synced, linked under a temporary name, renamed over the old file, and the
+// directory synced; plain system calls and nothing else.
+void DurableFloor(benchmark::State &state) {
+  const std::string &bytes = MillionPointBytes();
   testing::ScratchDirectory scratch;
+  const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (auto _ : state) {
-    TextFile file("quelm.tap");
-    std::size_t start = 0;
-    for (const std::size_t end : formatted.LineEnds) {
-      file.Write(formatted.Text.data() + start, end - start);
-      start = end;
+    const int file = openat(directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+    for (std::size_t at = 0; at < bytes.size(); at += TextFile::BufferSize) {
+      const std::size_t piece = std::min(TextFile::BufferSize, bytes.size() - at);
+      if (write(file, bytes.data() + at, piece) != static_cast<ssize_t>(piece))
+        state.SkipWithError("write failed");
     }
-    file.Close();
+    fsync(file);
+    const std::string path = "/proc/self/fd/" + std::to_string(file);
+    linkat(AT_FDCWD, path.c_str(), directory, ".floor", AT_SYMLINK_FOLLOW);
+    renameat(directory, ".floor", directory, "quelm.tap");
+    fsync(directory);
+    close(file);
   }
+  close(directory);
   SetPoints(state, MillionPointCount());
 }
 
@@ -254,7 +256,7 @@ void RepeatedRuns(benchmark::internal::Benchmark *benchmark) {
 }
 
 BENCHMARK(PathOnly)->Apply(RepeatedRuns);
-BENCHMARK(WriteOnly)->Apply(RepeatedRuns);
+BENCHMARK(DurableFloor)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFile)->Apply(RepeatedRuns);
 BENCHMARK(WholeProcess)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileWithProgress)->Apply(RepeatedRuns);
@@ -287,16 +289,16 @@ void ReportMemory() {
 // the file adds to the path; each only when its benchmarks ran.
 void ReportFloorAndViews(const RatioReporter &times) {
   const double path = times.Time("PathOnly");
-  const double floor = times.Time("WriteOnly");
+  const double floor = times.Time("DurableFloor");
   const double file = times.Time("GenerateFile");
   const double withViews = times.Time("GenerateFileAndViews");
   const double process = times.Time("WholeProcess");
   if (file > 0 && floor > 0)
-    std::printf("  whole run %.2f times the write-only floor (GenerateFile / WriteOnly)\n",
+    std::printf("  whole run %.2f times the durable floor (GenerateFile / DurableFloor)\n",
                 file / floor);
   if (process > 0 && floor > 0)
-    std::printf("  korvane generate as a process %.2f times the write-only floor "
-                "(WholeProcess / WriteOnly)\n",
+    std::printf("  korvane generate as a process %.2f times the durable floor "
+                "(WholeProcess / DurableFloor)\n",
                 process / floor);
   if (path > 0 && file > 0 && withViews > 0)
     std::printf("  views cost %.2f times what the file costs (time beyond the path itself)\n",

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -36,6 +36,8 @@ constexpr const char *OtherName = "same-file.tap";
 constexpr const char *Attribute = "user.korvane.kept";
 
 const GenerationParameters Parameters{"30", "2", "2", "1", "0,5", {true, true, true}};
+// About a megabyte: many times what the run holds before it is written.
+const GenerationParameters LongRun{"30", "2", "2", "40", "0,5", {true, true, true}};
 
 // How the run reaches the old file.
 struct Scenario {
@@ -77,16 +79,16 @@ OldFile PutOldFile(const Scenario &scenario) {
   return old;
 }
 
-std::string ErrorOfRun() {
+std::string ErrorOfRun(const GenerationParameters &parameters = Parameters) {
   testing::RecordingMessages messages;
   return testing::ErrorTextOf([&] {
-    Generate(Parameters, nullptr, messages, {testing::FixedSeed, testing::Unlimited});
+    Generate(parameters, nullptr, messages, {testing::FixedSeed, testing::Unlimited});
   });
 }
 
-std::string UndisturbedProgram() {
+std::string UndisturbedProgram(const GenerationParameters &parameters = Parameters) {
   ScratchDirectory elsewhere;
-  EXPECT_EQ(ErrorOfRun(), "");
+  EXPECT_EQ(ErrorOfRun(parameters), "");
   return ReadFile(ProgramFile::FileName);
 }
 
@@ -184,6 +186,86 @@ TEST_P(FileFaultsTest, InterruptedWritesAreMadeAgain) {
     ExpectWholeOrOld(scenario, old, plan, error, whole);
     EXPECT_EQ(error, "");
   }
+}
+
+// Whether the program was written on after the failed call; putting the old
+// bytes back in place (after emptying the file) is no such write.
+bool WrittenAfterTheFailure(const FaultPlan &plan) {
+  auto call = std::find_if(plan.Made.begin(), plan.Made.end(),
+                           [](const testing::MadeCall &made) { return made.Failed; });
+  for (++call; call != plan.Made.end() && call->Name != "Truncate"; ++call)
+    if (call->Name == "Write" || call->Name == "StartWriteback")
+      return true;
+  return false;
+}
+
+// A long file is written while the run goes on; a failure blocks deep into
+// it stops the run with its own text, and nothing more of the program is
+// written.
+TEST_P(FileFaultsTest, FailureDeepIntoALongFileStopsItsWrites) {
+  const Scenario &scenario = GetParam();
+  const std::string whole = UndisturbedProgram(LongRun);
+  const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
+  const struct {
+    const char *Call;
+    int At;
+    int Error;
+  } faults[] = {{"Write", 3000, EIO}, {"Write", 7000, ENOSPC}, {"StartWriteback", 2, EDQUOT}};
+  for (const auto &fault : faults) {
+    const OldFile old = PutOldFile(scenario);
+    FaultPlan plan{base, fault.At, fault.Error, {}, fault.Call};
+    std::string error;
+    {
+      const testing::CallsInUse faulty(testing::CallsFollowing(plan));
+      error = ErrorOfRun(LongRun);
+    }
+    ASSERT_EQ(plan.FailedCall(), fault.Call) << fault.Call << " " << fault.At;
+    EXPECT_NE(error, "");
+    ExpectWholeOrOld(scenario, old, plan, error, whole);
+    EXPECT_FALSE(WrittenAfterTheFailure(plan)) << fault.Call << " " << fault.At;
+  }
+}
+
+// Stops the run at its fifth progress report.
+class StopAtFifthReport : public RunObserver {
+public:
+  bool KeepRunning(double) override { return ++Reports < 5; }
+  int Reports = 0;
+};
+
+// Writes that lag behind the run, so that blocks are still waiting to be
+// written when it stops.
+SystemCalls SlowWrites(const SystemCalls &base) {
+  static SystemCalls slowed;
+  slowed = base;
+  SystemCalls calls = base;
+  calls.Write = [](int descriptor, const void *bytes, size_t length) {
+    usleep(20);
+    return slowed.Write(descriptor, bytes, length);
+  };
+  return calls;
+}
+
+// A run stopped while much of its file still waits to be written ends with
+// the old file as it was: nothing written after the stop reaches it.
+TEST_P(FileFaultsTest, StopWithWritesWaitingLeavesTheOldFile) {
+  const Scenario &scenario = GetParam();
+  const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
+  const OldFile old = PutOldFile(scenario);
+  StopAtFifthReport observer;
+  testing::RecordingMessages messages;
+  {
+    const testing::CallsInUse slow(SlowWrites(base));
+    EXPECT_THROW(
+        Generate(LongRun, nullptr, messages, {testing::FixedSeed, testing::Unlimited, &observer}),
+        RunCancelled);
+  }
+  usleep(50'000); // time for any write that would still come
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
+  struct stat now {};
+  ASSERT_EQ(stat(ProgramFile::FileName, &now), 0);
+  EXPECT_EQ(now.st_mode, old.Status.st_mode);
+  EXPECT_EQ(testing::ListDirectory().size(), scenario.SecondHardLink ? 2u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FileFaultsTest, ::testing::ValuesIn(Scenarios),

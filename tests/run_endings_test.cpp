@@ -131,26 +131,38 @@ TEST_F(RunEndingsTest, OnlyACompletedRunChangesTheDirectory) {
   } endings[] = {
       {"completed", 0, 0, RLIM_INFINITY, ""},
       {"cancelled at the second report", 0, 2, RLIM_INFINITY, "cancelled"},
+      {"cancelled some blocks into the file", 0, 8, RLIM_INFINITY, "cancelled"},
       {"write error after 20000 bytes", 0, 0, 20000, "I/O error 223"},
-      {"floating-point error mid-run", 5000, 0, RLIM_INFINITY, "Invalid floating point operation"},
+      {"write error after 600000 bytes", 0, 0, 600000, "I/O error 223"},
+      {"floating-point error mid-run", 30000, 0, RLIM_INFINITY, "Invalid floating point operation"},
   };
-  const GenerationParameters parameters = Turns("20");
+  // Replaced, and written in place for its second name.
+  const char *secondNames[] = {nullptr, "second-name.tap"};
+  const GenerationParameters parameters = Turns("40");
   const std::string whole = UndisturbedProgram(parameters);
-  for (const Ending &ending : endings) {
-    WriteFile(ProgramFile::FileName, Previous);
-    const DirectoryListing before = ListDirectory();
-    Observer = {};
-    Observer.StopAt = ending.StopAtReport;
-    FailingViews views(ending.ViewsFailAt);
-    std::string error;
-    {
-      FileSizeLimit limit(ending.FileSizeLimit);
-      error = RunError(parameters, &views);
+  for (const char *secondName : secondNames) {
+    for (const Ending &ending : endings) {
+      fs::remove(ProgramFile::FileName);
+      WriteFile(ProgramFile::FileName, Previous);
+      if (secondName != nullptr && !fs::exists(secondName))
+        fs::create_hard_link(ProgramFile::FileName, secondName);
+      const DirectoryListing before = ListDirectory();
+      Observer = {};
+      Observer.StopAt = ending.StopAtReport;
+      FailingViews views(ending.ViewsFailAt);
+      std::string error;
+      {
+        FileSizeLimit limit(ending.FileSizeLimit);
+        error = RunError(parameters, &views);
+      }
+      const std::string where = std::string(ending.Name) + (secondName ? ", in place" : "");
+      EXPECT_EQ(error, ending.Error) << where;
+      DirectoryListing expected = before;
+      if (*ending.Error == '\0')
+        for (auto &[name, bytes] : expected)
+          bytes = whole;
+      EXPECT_EQ(ListDirectory(), expected) << where;
     }
-    EXPECT_EQ(error, ending.Error) << ending.Name;
-    const DirectoryListing expected =
-        *ending.Error == '\0' ? DirectoryListing{{ProgramFile::FileName, whole}} : before;
-    EXPECT_EQ(ListDirectory(), expected) << ending.Name;
   }
 }
 

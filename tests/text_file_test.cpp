@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/text_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -39,38 +41,67 @@ constexpr LockKind AllLockKinds[] = {LockKind::FlockShared, LockKind::FlockExclu
                                      LockKind::PosixRead,   LockKind::PosixWrite,
                                      LockKind::OfdRead,     LockKind::OfdWrite};
 
-// The sizes of the writes handed to the operating system.
-std::vector<std::size_t> Handed;
+// The writes handed to the operating system, by size, and the checks of
+// the file's length ("stat"), in order.
+std::vector<std::string> Made;
 
-SystemCalls RecordingWrites() {
+SystemCalls RecordingWritesAndChecks() {
   SystemCalls calls = LibraryCalls();
   calls.Write = [](int descriptor, const void *bytes, std::size_t length) {
-    Handed.push_back(length);
+    Made.push_back(std::to_string(length));
     return LibraryCalls().Write(descriptor, bytes, length);
+  };
+  calls.FileStatus = [](int descriptor, struct stat *status) {
+    Made.push_back("stat");
+    return LibraryCalls().FileStatus(descriptor, status);
   };
   return calls;
 }
 
-// A full buffer goes out only when more text comes, so the last one goes out
-// on Close, after the file was checked.
-TEST(TextFile, HandsTheBufferOverOnlyWhenFullAndMoreComesAndOnClose) {
+// Every write is a full 128-byte buffer but the last, and the last one goes
+// out only on Close, after the file was checked.
+TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
   ScratchDirectory scratch;
-  Handed.clear();
-  const testing::CallsInUse recording(RecordingWrites());
+  Made.clear();
+  const testing::CallsInUse recording(RecordingWritesAndChecks());
   TextFile file("out.txt");
   const std::string text(300, 'a');
   file.Write(text.data(), 127);
   file.Write(text.data(), 1);
-  EXPECT_EQ(Handed, std::vector<std::size_t>{});
   file.Write(text.data(), 200);
-  EXPECT_EQ(Handed, (std::vector<std::size_t>{128, 128}));
-  file.Write(text.data(), 56);
-  EXPECT_EQ(Handed, (std::vector<std::size_t>{128, 128}));
+  file.Write(text.data(), 50);
   EXPECT_FALSE(fs::exists("out.txt"));
   EXPECT_EQ(ListDirectory(), testing::DirectoryListing{});
   file.Close();
-  EXPECT_EQ(Handed, (std::vector<std::size_t>{128, 128, 128}));
-  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", std::string(384, 'a')}}));
+  const auto lastCheck = std::find(Made.rbegin(), Made.rend(), "stat");
+  ASSERT_NE(lastCheck, Made.rend());
+  const std::vector<std::string> before(Made.begin(), lastCheck.base() - 1);
+  const std::vector<std::string> after(lastCheck.base(), Made.end());
+  EXPECT_EQ(std::count(before.begin(), before.end(), "128"), 2);
+  EXPECT_EQ(after, std::vector<std::string>{"122"});
+  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", std::string(378, 'a')}}));
+}
+
+// A long file goes out in 128-byte writes, in order, while it is written.
+TEST(TextFile, LongFileArrivesWholeInFullBuffers) {
+  ScratchDirectory scratch;
+  Made.clear();
+  const testing::CallsInUse recording(RecordingWritesAndChecks());
+  std::string expected;
+  TextFile file("out.txt");
+  for (int line = 0; expected.size() < 3'000'000; ++line) {
+    const std::string text = "X" + std::to_string(line) + " Y" + std::to_string(line * 7) + "\r\n";
+    file.Write(text.data(), text.size());
+    expected += text;
+  }
+  file.Close();
+  EXPECT_EQ(ReadFile("out.txt"), expected);
+  std::vector<std::string> writes;
+  std::copy_if(Made.begin(), Made.end(), std::back_inserter(writes),
+               [](const std::string &call) { return call != "stat"; });
+  ASSERT_EQ(writes.size(), (expected.size() + 127) / 128);
+  EXPECT_EQ(std::count(writes.begin(), writes.end() - 1, "128"),
+            static_cast<std::ptrdiff_t>(writes.size() - 1));
 }
 
 // Pieces of every length up to well past a line's, across the buffer's
@@ -260,7 +291,8 @@ TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
   EXPECT_TRUE(whole);
   const bool guarded = testing::AsOrdinaryUser([] {
     TextFile file("fixed/out.txt");
-    file.Write(std::string(300, 'a').data(), 300);
+    const std::string much(3'000'000, 'a');
+    file.Write(much.data(), much.size());
     truncate("fixed/out.txt", 0);
     file.Write(std::string(300, 'b').data(), 300);
     file.Write("end\r\n", 5);

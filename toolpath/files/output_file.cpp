@@ -75,6 +75,17 @@ OutputFile::~OutputFile() {
 
 int OutputFile::Descriptor() const { return Way == WriteWay::Replace ? New->Descriptor() : File; }
 
+WriteBehind &OutputFile::Behind(std::size_t pieceSize) {
+  if (!Writer)
+    Writer.emplace(Descriptor(), pieceSize);
+  return *Writer;
+}
+
+void OutputFile::FinishWritesBehind() {
+  if (Writer)
+    Writer->Drain();
+}
+
 // Devices and pipes are opened without blocking: a pipe without a reader
 // fails at once instead of waiting for one. This process's own descriptor
 // is written as it is, at its own offset and in its own mode.
@@ -172,6 +183,8 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
 // directory after the rename) is still reported, though the new file is then
 // whole under its name.
 void OutputFile::Commit() {
+  FinishWritesBehind();
+  Writer.reset();
   if (Way == WriteWay::Replace) {
     ClaimNameNow();
     New->Commit(Target.Base, Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
@@ -194,6 +207,7 @@ void OutputFile::Abandon() {
     return;
   Now = Stage::Abandoned;
   Forget(this);
+  Writer.reset();
   New.reset();
   std::optional<InOutError> failure;
   if (Way == WriteWay::InPlace && Saved) {

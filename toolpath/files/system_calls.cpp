@@ -31,6 +31,7 @@ const SystemCalls Library{
     ::fchown,
     ::ftruncate,
     ::fsync,
+    ::sync_file_range,
     ::linkat,
     ::renameat,
     ::unlinkat,

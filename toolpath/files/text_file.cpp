@@ -13,7 +13,9 @@ namespace korvane {
 TextFile::TextFile(const char *name, WriteWaiter *waiter) : Output(name), Waiter(waiter) {}
 
 // A full buffer is handed over only when more text comes, so the buffer
-// that holds the last line goes out on Close, after the file was checked.
+// that holds the last line goes out on Close, after the file was checked. A
+// regular file's full buffers go to its writer thread, a stream's straight
+// to the system.
 namespace {
 
 constexpr std::size_t ShortText = 32;
@@ -72,6 +74,15 @@ void TextFile::Write(const char *text, std::size_t length) {
 }
 
 void TextFile::Flush() {
+  if (Output.IsStream())
+    WriteNow();
+  else
+    Output.Behind(BufferSize).Write(Buffer, Used);
+  Handed += Used;
+  Used = 0;
+}
+
+void TextFile::WriteNow() {
   std::size_t done = 0;
   while (done < Used) {
     const ssize_t written = Calls().Write(Output.Descriptor(), Buffer + done, Used - done);
@@ -82,8 +93,6 @@ void TextFile::Flush() {
     else if (errno != EINTR)
       throw InOutError(InOutNumberFor(errno));
   }
-  Handed += Used;
-  Used = 0;
 }
 
 // A stream's reader is slow: waits for room (after EAGAIN) or only tells
@@ -98,8 +107,9 @@ void TextFile::WaitForReader(bool notReady) {
 }
 
 void TextFile::Close() {
+  Output.FinishWritesBehind();
   Output.CheckUntouched(Handed);
-  Flush();
+  WriteNow();
   Output.Commit();
 }
 

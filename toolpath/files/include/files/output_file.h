@@ -7,6 +7,7 @@
 #include "files/file_target.h"
 #include "files/replacement.h"
 #include "files/saved_content.h"
+#include "files/write_behind.h"
 
 namespace korvane {
 
@@ -39,12 +40,20 @@ public:
   // while they wait (a stream: a pipe or a device, whose other end may be
   // slow).
   bool IsStream() const { return Way == WriteWay::Stream; }
+  // A regular file's writer on a thread of its own (see WriteBehind), made
+  // on first use with the size of its pieces; stopped before the file is
+  // abandoned.
+  WriteBehind &Behind(std::size_t pieceSize);
+  // Returns when everything handed to the writer is written; throws its
+  // failure.
+  void FinishWritesBehind();
 
   // Refuses (I/O error 32) a regular file that another program has changed
   // or taken away since it was opened: its length is not the `length` bytes
   // written, or its name no longer leads to it.
   void CheckUntouched(std::uint64_t length) const;
-  // Makes the written bytes the file of that name.
+  // Makes the written bytes the file of that name, once everything handed
+  // to the writer is written.
   void Commit();
   // Leaves the name as it was: removes the replacement, or puts the old
   // bytes back. Throws InOutError when the old bytes could not be put back.
@@ -73,6 +82,7 @@ private:
   int Newcomer = -1;
   std::optional<Replacement> New;
   std::optional<SavedContent> Saved;
+  std::optional<WriteBehind> Writer;
 };
 
 // Leaves every file that is still being written as it was: for endings the

@@ -31,6 +31,7 @@ namespace korvane {
   X(ChangeOwner, int, (int descriptor, uid_t owner, gid_t group))                                  \
   X(Truncate, int, (int descriptor, off_t length))                                                 \
   X(Sync, int, (int descriptor))                                                                   \
+  X(StartWriteback, int, (int descriptor, off_t offset, off_t length, unsigned flags))             \
   X(LinkAt, int,                                                                                   \
     (int fromDirectory, const char *from, int toDirectory, const char *to, int flags))             \
   X(RenameAt, int, (int fromDirectory, const char *from, int toDirectory, const char *to))         \

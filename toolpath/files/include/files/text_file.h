@@ -19,7 +19,9 @@ public:
 
 // A text file written through a 128-byte buffer that is handed to the
 // operating system whenever it is full and more text comes, and once more on
-// Close; ending a line forces nothing. The file takes its name whole on
+// Close; ending a line forces nothing. A regular file's buffers are written
+// by a thread of its own while the run goes on (WriteBehind), in the same
+// 128-byte calls. The file takes its name whole on
 // Close (see OutputFile); abandoned or destroyed unclosed, it leaves the
 // name as it was. Every operation is checked at once and a failure throws
 // InOutError.
@@ -39,6 +41,7 @@ public:
 
 private:
   void Flush();
+  void WriteNow();
   void WaitForReader(bool notReady);
 
   OutputFile Output;

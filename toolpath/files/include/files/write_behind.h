@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace korvane {
+
+// A regular file's bytes handed to the operating system by a thread of its
+// own while the run goes on, in the order they came: one write(2) per piece
+// of `pieceSize` bytes (the last piece may be shorter), exactly the calls
+// the run would have made itself. Each block written is sent on towards the
+// disk at once, so that the sync that ends the file finds little left to
+// do. The thread's
+// first failure is thrown, as InOutError, by the next Write that hands over
+// a block or by Drain; nothing handed over after it is written. Where no
+// thread can be started, the blocks are written at once.
+class WriteBehind {
+public:
+  WriteBehind(int descriptor, std::size_t pieceSize);
+  ~WriteBehind();
+  WriteBehind(const WriteBehind &) = delete;
+  WriteBehind &operator=(const WriteBehind &) = delete;
+
+  void Write(const char *bytes, std::size_t length);
+  // Returns when every byte handed over is written.
+  void Drain();
+  // Ends the thread between two pieces; what it has not written is
+  // dropped. Returns when the thread makes no more calls.
+  void Stop() noexcept;
+
+private:
+  struct Block {
+    std::unique_ptr<char[]> Bytes;
+    std::size_t Size = 0;
+  };
+
+  void HandOver();
+  void WriteOut();
+  int WriteBlock(const Block &block);
+  void ThrowFailure() const;
+  Block TakeSpare();
+
+  const int Descriptor;
+  const std::size_t PieceSize;
+  const std::size_t BlockBytes;
+  Block Filling;
+  off_t Written = 0;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::deque<Block> Queued;
+  std::vector<Block> Spares;
+  bool Writing = false;
+  std::atomic<bool> Stopping = false;
+  int Failure = 0;
+  std::thread Thread;
+};
+
+} // namespace korvane

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/write_behind.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <system_error>
+#include <utility>
+
+#include "files/in_out_error.h"
+#include "files/system_calls.h"
+#include "runtime/worker_thread.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::size_t PiecesPerBlock = 1024;
+constexpr std::size_t BlocksAhead = 4;
+
+} // namespace
+
+WriteBehind::WriteBehind(int descriptor, std::size_t pieceSize)
+    : Descriptor(descriptor), PieceSize(pieceSize), BlockBytes(PiecesPerBlock * pieceSize) {
+  Filling = TakeSpare();
+  try {
+    Thread = StartWorkerThread([this] { WriteOut(); });
+  } catch (const std::system_error &) {
+    // Written at once, on the caller's thread.
+  }
+}
+
+WriteBehind::~WriteBehind() { Stop(); }
+
+// A full block is handed over only when more bytes come.
+void WriteBehind::Write(const char *bytes, std::size_t length) {
+  while (length > 0) {
+    if (Filling.Size == BlockBytes)
+      HandOver();
+    const std::size_t part = std::min(length, BlockBytes - Filling.Size);
+    std::memcpy(Filling.Bytes.get() + Filling.Size, bytes, part);
+    Filling.Size += part;
+    bytes += part;
+    length -= part;
+  }
+}
+
+void WriteBehind::Drain() {
+  if (Filling.Size > 0)
+    HandOver();
+  std::unique_lock<std::mutex> lock(Lock);
+  Changed.wait(lock, [&] { return (Queued.empty() && !Writing) || Failure != 0; });
+  ThrowFailure();
+}
+
+void WriteBehind::Stop() noexcept {
+  {
+    const std::lock_guard<std::mutex> lock(Lock);
+    Stopping = true;
+    Changed.notify_all();
+  }
+  if (Thread.joinable())
+    Thread.join();
+}
+
+void WriteBehind::HandOver() {
+  if (!Thread.joinable()) {
+    Failure = WriteBlock(Filling);
+    Filling.Size = 0;
+    ThrowFailure();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(Lock);
+  Changed.wait(lock, [&] { return Queued.size() < BlocksAhead || Failure != 0; });
+  ThrowFailure();
+  Queued.push_back(std::move(Filling));
+  Filling = TakeSpare();
+  Changed.notify_all();
+}
+
+// The thread: writes the blocks as they come until it is stopped or a call
+// fails.
+void WriteBehind::WriteOut() {
+  for (;;) {
+    Block block;
+    {
+      std::unique_lock<std::mutex> lock(Lock);
+      Changed.wait(lock, [&] { return !Queued.empty() || Stopping; });
+      if (Stopping)
+        return;
+      block = std::move(Queued.front());
+      Queued.pop_front();
+      Writing = true;
+    }
+    const int failure = WriteBlock(block);
+    const std::lock_guard<std::mutex> lock(Lock);
+    Writing = false;
+    block.Size = 0;
+    Spares.push_back(std::move(block));
+    Failure = failure;
+    Changed.notify_all();
+    if (failure != 0)
+      return;
+  }
+}
+
+// Writes a block piece by piece, a piece's rest at once after a short
+// write, and starts its way to the disk; the errno of a failed call, or 0.
+// Stopping ends it between two pieces.
+int WriteBehind::WriteBlock(const Block &block) {
+  for (std::size_t done = 0; done < block.Size;) {
+    if (Stopping.load(std::memory_order_relaxed))
+      return 0;
+    const std::size_t piece = std::min(PieceSize - done % PieceSize, block.Size - done);
+    const ssize_t written = Calls().Write(Descriptor, block.Bytes.get() + done, piece);
+    if (written >= 0)
+      done += static_cast<std::size_t>(written);
+    else if (errno != EINTR)
+      return errno;
+  }
+  if (Calls().StartWriteback(Descriptor, Written, static_cast<off_t>(block.Size),
+                             SYNC_FILE_RANGE_WRITE) == -1)
+    return errno;
+  Written += static_cast<off_t>(block.Size);
+  return 0;
+}
+
+void WriteBehind::ThrowFailure() const {
+  if (Failure != 0)
+    throw InOutError(InOutNumberFor(Failure));
+}
+
+WriteBehind::Block WriteBehind::TakeSpare() {
+  if (Spares.empty())
+    return {std::make_unique_for_overwrite<char[]>(BlockBytes), 0};
+  Block block = std::move(Spares.back());
+  Spares.pop_back();
+  return block;
+}
+
+} // namespace korvane
