@@ -2,6 +2,7 @@
 #include "files/text_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -266,6 +267,52 @@ TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreTold) {
   close(reader);
   EXPECT_EQ(received, std::string(200000, 'p'));
   EXPECT_GE(waiter.Waits, 1);
+}
+
+// Writes to a regular file that hold until the test lets them go, or at
+// the latest a few seconds after the first one.
+std::atomic<bool> WritesHeld{true};
+
+SystemCalls HeldWrites() {
+  SystemCalls calls = LibraryCalls();
+  calls.Write = [](int descriptor, const void *bytes, std::size_t length) {
+    const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (WritesHeld && std::chrono::steady_clock::now() < latest)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return LibraryCalls().Write(descriptor, bytes, length);
+  };
+  return calls;
+}
+
+// Gives up at the second time it is told of a wait.
+class ImpatientWaiter : public WriteWaiter {
+public:
+  struct GaveUp {};
+  void StillWaiting() override {
+    if (++Waits == 2)
+      throw GaveUp{};
+  }
+  int Waits = 0;
+};
+
+// A run whose file's writes lag far behind hears of the wait while it
+// waits for them, and may stop there; the file then leaves no trace.
+TEST(TextFile, RunHeldUpByLaggingWritesHearsOfTheWaitAndMayStop) {
+  ScratchDirectory scratch;
+  WritesHeld = true;
+  ImpatientWaiter waiter;
+  {
+    const testing::CallsInUse held(HeldWrites());
+    TextFile file("out.txt", &waiter);
+    const std::string line(25, 'l');
+    EXPECT_THROW(for (int lines = 0; lines < 1'000'000; ++lines)
+                     file.Write(line.data(), line.size()),
+                 ImpatientWaiter::GaveUp);
+    WritesHeld = false;
+    file.Abandon();
+  }
+  EXPECT_EQ(waiter.Waits, 2);
+  EXPECT_EQ(ListDirectory(), testing::DirectoryListing{});
 }
 
 // A file in a directory Korvane may not write is written in place; another

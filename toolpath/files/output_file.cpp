@@ -75,9 +75,9 @@ OutputFile::~OutputFile() {
 
 int OutputFile::Descriptor() const { return Way == WriteWay::Replace ? New->Descriptor() : File; }
 
-WriteBehind &OutputFile::Behind(std::size_t pieceSize) {
+WriteBehind &OutputFile::Behind(std::size_t pieceSize, WriteWaiter *waiter) {
   if (!Writer)
-    Writer.emplace(Descriptor(), pieceSize);
+    Writer.emplace(Descriptor(), pieceSize, waiter);
   return *Writer;
 }
 

@@ -77,7 +77,7 @@ void TextFile::Flush() {
   if (Output.IsStream())
     WriteNow();
   else
-    Output.Behind(BufferSize).Write(Buffer, Used);
+    Output.Behind(BufferSize, Waiter).Write(Buffer, Used);
   Handed += Used;
   Used = 0;
 }
@@ -100,7 +100,7 @@ void TextFile::WriteNow() {
 void TextFile::WaitForReader(bool notReady) {
   if (notReady) {
     pollfd ready{Output.Descriptor(), POLLOUT, 0};
-    Calls().Poll(&ready, 1, WaitSliceMilliseconds);
+    Calls().Poll(&ready, 1, WriteWaiter::SliceMilliseconds);
   }
   if (Waiter != nullptr)
     Waiter->StillWaiting();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <system_error>
@@ -20,8 +21,9 @@ constexpr std::size_t BlocksAhead = 4;
 
 } // namespace
 
-WriteBehind::WriteBehind(int descriptor, std::size_t pieceSize)
-    : Descriptor(descriptor), PieceSize(pieceSize), BlockBytes(PiecesPerBlock * pieceSize) {
+WriteBehind::WriteBehind(int descriptor, std::size_t pieceSize, WriteWaiter *waiter)
+    : Descriptor(descriptor), PieceSize(pieceSize), BlockBytes(PiecesPerBlock * pieceSize),
+      Waiter(waiter) {
   Filling = TakeSpare();
   try {
     Thread = StartWorkerThread([this] { WriteOut(); });
@@ -31,6 +33,19 @@ WriteBehind::WriteBehind(int descriptor, std::size_t pieceSize)
 }
 
 WriteBehind::~WriteBehind() { Stop(); }
+
+// Waits on the run's side, telling the waiter (without the lock, since it
+// may take its time or throw) whenever a slice passes.
+template <typename Done> void WriteBehind::WaitFor(std::unique_lock<std::mutex> &lock, Done done) {
+  constexpr std::chrono::milliseconds Slice{WriteWaiter::SliceMilliseconds};
+  while (!Changed.wait_for(lock, Slice, done)) {
+    if (Waiter == nullptr)
+      continue;
+    lock.unlock();
+    Waiter->StillWaiting();
+    lock.lock();
+  }
+}
 
 // A full block is handed over only when more bytes come.
 void WriteBehind::Write(const char *bytes, std::size_t length) {
@@ -49,7 +64,7 @@ void WriteBehind::Drain() {
   if (Filling.Size > 0)
     HandOver();
   std::unique_lock<std::mutex> lock(Lock);
-  Changed.wait(lock, [&] { return (Queued.empty() && !Writing) || Failure != 0; });
+  WaitFor(lock, [&] { return (Queued.empty() && !Writing) || Failure != 0; });
   ThrowFailure();
 }
 
@@ -71,7 +86,7 @@ void WriteBehind::HandOver() {
     return;
   }
   std::unique_lock<std::mutex> lock(Lock);
-  Changed.wait(lock, [&] { return Queued.size() < BlocksAhead || Failure != 0; });
+  WaitFor(lock, [&] { return Queued.size() < BlocksAhead || Failure != 0; });
   ThrowFailure();
   Queued.push_back(std::move(Filling));
   Filling = TakeSpare();

@@ -41,9 +41,9 @@ public:
   // slow).
   bool IsStream() const { return Way == WriteWay::Stream; }
   // A regular file's writer on a thread of its own (see WriteBehind), made
-  // on first use with the size of its pieces; stopped before the file is
-  // abandoned.
-  WriteBehind &Behind(std::size_t pieceSize);
+  // on first use with the size of its pieces and who hears of waits for
+  // it; stopped before the file is abandoned.
+  WriteBehind &Behind(std::size_t pieceSize, WriteWaiter *waiter);
   // Returns when everything handed to the writer is written; throws its
   // failure.
   void FinishWritesBehind();

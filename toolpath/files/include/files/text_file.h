@@ -5,17 +5,9 @@
 #include <cstdint>
 
 #include "files/output_file.h"
+#include "files/write_waiter.h"
 
 namespace korvane {
-
-// Told while a write waits for a slow reader at the other end of a pipe or
-// device, about every WaitSlice and whenever a signal interrupts the wait;
-// may end the run by throwing.
-class WriteWaiter {
-public:
-  virtual ~WriteWaiter() = default;
-  virtual void StillWaiting() = 0;
-};
 
 // A text file written through a 128-byte buffer that is handed to the
 // operating system whenever it is full and more text comes, and once more on
@@ -28,7 +20,6 @@ public:
 class TextFile {
 public:
   static constexpr std::size_t BufferSize = 128;
-  static constexpr int WaitSliceMilliseconds = 100;
 
   explicit TextFile(const char *name, WriteWaiter *waiter = nullptr);
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "files/write_waiter.h"
+
 namespace korvane {
 
 // A regular file's bytes handed to the operating system by a thread of its
@@ -20,11 +22,14 @@ namespace korvane {
 // disk at once, so that the sync that ends the file finds little left to
 // do. The thread's
 // first failure is thrown, as InOutError, by the next Write that hands over
-// a block or by Drain; nothing handed over after it is written. Where no
-// thread can be started, the blocks are written at once.
+// a block or by Drain; nothing handed over after it is written. While the
+// run waits for the thread (the blocks ahead of it are all taken, or Drain
+// waits for the last ones), the waiter is told about every slice, so the
+// run can still be stopped. Where no thread can be started, the blocks are
+// written at once.
 class WriteBehind {
 public:
-  WriteBehind(int descriptor, std::size_t pieceSize);
+  WriteBehind(int descriptor, std::size_t pieceSize, WriteWaiter *waiter);
   ~WriteBehind();
   WriteBehind(const WriteBehind &) = delete;
   WriteBehind &operator=(const WriteBehind &) = delete;
@@ -43,6 +48,7 @@ private:
   };
 
   void HandOver();
+  template <typename Done> void WaitFor(std::unique_lock<std::mutex> &lock, Done done);
   void WriteOut();
   int WriteBlock(const Block &block);
   void ThrowFailure() const;
@@ -51,6 +57,7 @@ private:
   const int Descriptor;
   const std::size_t PieceSize;
   const std::size_t BlockBytes;
+  WriteWaiter *const Waiter;
   Block Filling;
   off_t Written = 0;
   std::mutex Lock;

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace korvane {
+
+// Told while a write waits: for a slow reader at the other end of a pipe or
+// device, or for a regular file's earlier writes to go out. Told about
+// every SliceMilliseconds and whenever a signal interrupts the wait; may end
+// the run by throwing.
+class WriteWaiter {
+public:
+  static constexpr int SliceMilliseconds = 100;
+
+  virtual ~WriteWaiter() = default;
+  virtual void StillWaiting() = 0;
+};
+
+} // namespace korvane
