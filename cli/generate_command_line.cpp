@@ -144,9 +144,13 @@ int RunGenerateCommand(int argc, char *argv[]) {
   }
   CatchCancelSignals();
   const std::optional<Ending> ending = Run(*options.Request);
-  if (CaughtCancelSignal() != 0)
+  // A run ended by a cancel signal left the old file; one that the signal
+  // reached too late to stop tells how it ended, so that dying of the
+  // signal always means the old file is there.
+  if (!ending) {
+    assert(CaughtCancelSignal() != 0 && "only a cancel signal cancels a run of the command line");
     DieOf(CaughtCancelSignal());
-  assert(ending && "only a cancel signal cancels a run of the command line");
+  }
   return Tell(*options.Request, *ending);
 }
 

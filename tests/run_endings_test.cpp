@@ -54,14 +54,16 @@ private:
 };
 
 // Runs a callback at every progress report and stops the run at the
-// report numbered StopAt (never, when 0).
+// report numbered StopAt (never, when 0; at the first report of the whole
+// run done, when LastMoment).
 class ScriptedObserver : public RunObserver {
 public:
-  bool KeepRunning(double) override {
+  static constexpr int LastMoment = -1;
+  bool KeepRunning(double fraction) override {
     ++Reports;
     if (AtReport)
       AtReport(Reports);
-    return Reports != StopAt;
+    return Reports != StopAt && !(StopAt == LastMoment && fraction >= 1);
   }
   std::function<void(int)> AtReport;
   int StopAt = 0;
@@ -132,6 +134,8 @@ TEST_F(RunEndingsTest, OnlyACompletedRunChangesTheDirectory) {
       {"completed", 0, 0, RLIM_INFINITY, ""},
       {"cancelled at the second report", 0, 2, RLIM_INFINITY, "cancelled"},
       {"cancelled some blocks into the file", 0, 8, RLIM_INFINITY, "cancelled"},
+      {"cancelled once the file is whole on the disk, before it takes the name", 0,
+       ScriptedObserver::LastMoment, RLIM_INFINITY, "cancelled"},
       {"write error after 20000 bytes", 0, 0, 20000, "I/O error 223"},
       {"write error after 600000 bytes", 0, 0, 600000, "I/O error 223"},
       {"floating-point error mid-run", 30000, 0, RLIM_INFINITY, "Invalid floating point operation"},

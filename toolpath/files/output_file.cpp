@@ -182,14 +182,18 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
 // An error after the new bytes reached the disk (closing, or syncing the
 // directory after the rename) is still reported, though the new file is then
 // whole under its name.
-void OutputFile::Commit() {
+void OutputFile::Commit(WriteWaiter *lastChance) {
   FinishWritesBehind();
   Writer.reset();
+  if (Way == WriteWay::Replace)
+    New->Sync();
+  else if (Way == WriteWay::InPlace)
+    Check(Calls().Sync(File));
+  if (Way != WriteWay::Stream && lastChance != nullptr)
+    lastChance->StillWaiting();
   if (Way == WriteWay::Replace) {
     ClaimNameNow();
     New->Commit(Target.Base, Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
-  } else if (Way == WriteWay::InPlace) {
-    Check(Calls().Sync(File));
   }
   Now = Stage::Committed;
   Forget(this);

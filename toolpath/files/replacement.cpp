@@ -151,8 +151,9 @@ void Replacement::RenameOver(const std::string &base) {
   Name.clear();
 }
 
+void Replacement::Sync() { Check(Calls().Sync(File)); }
+
 void Replacement::Commit(const std::string &base, const struct stat *old) {
-  Check(Calls().Sync(File));
   GiveMode(old);
   // With nothing in its way, an unnamed file takes the name at once; else it
   // takes a hidden one and is renamed over what is there.

@@ -110,7 +110,7 @@ void TextFile::Close() {
   Output.FinishWritesBehind();
   Output.CheckUntouched(Handed);
   WriteNow();
-  Output.Commit();
+  Output.Commit(Waiter);
 }
 
 void TextFile::Abandon() { Output.Abandon(); }

@@ -53,8 +53,10 @@ public:
   // written, or its name no longer leads to it.
   void CheckUntouched(std::uint64_t length) const;
   // Makes the written bytes the file of that name, once everything handed
-  // to the writer is written.
-  void Commit();
+  // to the writer is written. A regular file's bytes are synced first; then
+  // the waiter, if any, is told once more, the run's last moment to stop
+  // (by throwing) before anything at the name changes for good.
+  void Commit(WriteWaiter *lastChance = nullptr);
   // Leaves the name as it was: removes the replacement, or puts the old
   // bytes back. Throws InOutError when the old bytes could not be put back.
   void Abandon();

@@ -30,7 +30,9 @@ public:
   // it has no name).
   bool StillNamed() const;
 
-  // Syncs it, gives it the mode (the old file's without setuid and setgid,
+  // Sends its bytes to the disk.
+  void Sync();
+  // After Sync: gives it the mode (the old file's without setuid and setgid,
   // or a new file's), links and renames it to `base`, syncs the directory and
   // closes it.
   void Commit(const std::string &base, const struct stat *old);

@@ -13,9 +13,10 @@ namespace korvane {
 // operating system whenever it is full and more text comes, and once more on
 // Close; ending a line forces nothing. A regular file's buffers are written
 // by a thread of its own while the run goes on (WriteBehind), in the same
-// 128-byte calls. The file takes its name whole on
-// Close (see OutputFile); abandoned or destroyed unclosed, it leaves the
-// name as it was. Every operation is checked at once and a failure throws
+// 128-byte calls. The file takes its name whole on Close (see OutputFile);
+// abandoned or destroyed unclosed, it leaves the name as it was. The waiter
+// hears of every wait for the writes, and has a last word before the name
+// changes. Every operation is checked at once and a failure throws
 // InOutError.
 class TextFile {
 public:
@@ -25,7 +26,9 @@ public:
 
   void Write(const char *text, std::size_t length);
   // Writes the rest of the buffer, unless another program changed the file
-  // meanwhile, and makes the file whole under its name.
+  // meanwhile, and makes the file whole under its name, unless the waiter
+  // stops it at the last moment (by throwing; the file is then as if
+  // abandoned unclosed).
   void Close();
   // Leaves the name as it was; throws InOutError when that failed.
   void Abandon();

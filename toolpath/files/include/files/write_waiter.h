@@ -5,8 +5,9 @@ namespace korvane {
 
 // Told while a write waits: for a slow reader at the other end of a pipe or
 // device, or for a regular file's earlier writes to go out. Told about
-// every SliceMilliseconds and whenever a signal interrupts the wait; may end
-// the run by throwing.
+// every SliceMilliseconds and whenever a signal interrupts the wait, and
+// once more when a regular file is whole on the disk but has not yet taken
+// its name; may end the run by throwing.
 class WriteWaiter {
 public:
   static constexpr int SliceMilliseconds = 100;
