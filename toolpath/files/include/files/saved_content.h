@@ -3,9 +3,9 @@
 
 namespace korvane {
 
-// A copy of a file's bytes, kept in an unnamed temporary file (in $TMPDIR
-// or /tmp; in memory where that cannot hold it) so that a file written in place can be given its
-// old content back. Every failure throws InOutError.
+// A copy of a file's bytes, kept in an unnamed temporary file (in $TMPDIR or
+// /tmp; in memory where that cannot hold it) so that a file written in place
+// can be given its old content back. Every failure throws InOutError.
 class SavedContent {
 public:
   // Copies everything the descriptor holds, read from its start.

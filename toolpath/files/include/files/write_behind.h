@@ -19,14 +19,13 @@ namespace korvane {
 // own while the run goes on, in the order they came: one write(2) per piece
 // of `pieceSize` bytes (the last piece may be shorter), exactly the calls
 // the run would have made itself. Each block written is sent on towards the
-// disk at once, so that the sync that ends the file finds little left to
-// do. The thread's
-// first failure is thrown, as InOutError, by the next Write that hands over
-// a block or by Drain; nothing handed over after it is written. While the
-// run waits for the thread (the blocks ahead of it are all taken, or Drain
-// waits for the last ones), the waiter is told about every slice, so the
-// run can still be stopped. Where no thread can be started, the blocks are
-// written at once.
+// disk at once, so that the sync that ends the file finds little left to do.
+// The thread's first failure is thrown, as InOutError, by the next Write
+// that hands over a block or by Drain; nothing handed over after it is
+// written. While the run waits for the thread (the blocks ahead of it are
+// all taken, or Drain waits for the last ones), the waiter is told about
+// every slice, so the run can still be stopped. Where no thread can be
+// started, the blocks are written at once.
 class WriteBehind {
 public:
   WriteBehind(int descriptor, std::size_t pieceSize, WriteWaiter *waiter);
