@@ -60,27 +60,46 @@ SystemCalls RecordingWritesAndChecks() {
 }
 
 // Every write is a full 128-byte buffer but the last, and the last one goes
-// out only on Close, after the file was checked.
+// out only on Close, after the file was checked: also when the text ends on
+// a buffer's edge or on the edge of a block of the writer thread (1024
+// buffers), and whatever the lengths handed over.
 TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
-  ScratchDirectory scratch;
-  Made.clear();
-  const testing::CallsInUse recording(RecordingWritesAndChecks());
-  TextFile file("out.txt");
-  const std::string text(300, 'a');
-  file.Write(text.data(), 127);
-  file.Write(text.data(), 1);
-  file.Write(text.data(), 200);
-  file.Write(text.data(), 50);
-  EXPECT_FALSE(fs::exists("out.txt"));
-  EXPECT_EQ(ListDirectory(), testing::DirectoryListing{});
-  file.Close();
-  const auto lastCheck = std::find(Made.rbegin(), Made.rend(), "stat");
-  ASSERT_NE(lastCheck, Made.rend());
-  const std::vector<std::string> before(Made.begin(), lastCheck.base() - 1);
-  const std::vector<std::string> after(lastCheck.base(), Made.end());
-  EXPECT_EQ(std::count(before.begin(), before.end(), "128"), 2);
-  EXPECT_EQ(after, std::vector<std::string>{"122"});
-  EXPECT_EQ(ListDirectory(), (testing::DirectoryListing{{"out.txt", std::string(378, 'a')}}));
+  constexpr std::size_t Block = 1024 * 128;
+  const struct {
+    std::vector<std::size_t> Pieces;
+    std::size_t FullBefore;
+    const char *Last;
+  } rows[] = {
+      {{127, 1, 200, 50}, 2, "122"},      {{128}, 0, "128"},
+      {{100, 156}, 1, "128"},             {{Block}, 1023, "128"},
+      {{Block - 5, 5, 1}, 1024, "1"},     {{Block + 128, 128}, 1025, "128"},
+      {{Block * 2 + 127}, 2048, "127"},
+  };
+  for (const auto &row : rows) {
+    ScratchDirectory scratch;
+    Made.clear();
+    const testing::CallsInUse recording(RecordingWritesAndChecks());
+    TextFile file("out.txt");
+    std::string expected;
+    for (const std::size_t piece : row.Pieces) {
+      const std::string text(piece, static_cast<char>('a' + expected.size() % 26));
+      file.Write(text.data(), text.size());
+      expected += text;
+    }
+    EXPECT_FALSE(fs::exists("out.txt"));
+    file.Close();
+    const auto lastCheck = std::find(Made.rbegin(), Made.rend(), "stat");
+    ASSERT_NE(lastCheck, Made.rend());
+    const std::vector<std::string> before(Made.begin(), lastCheck.base() - 1);
+    const std::vector<std::string> after(lastCheck.base(), Made.end());
+    EXPECT_EQ(std::count(before.begin(), before.end(), "128"),
+              static_cast<std::ptrdiff_t>(row.FullBefore))
+        << expected.size();
+    EXPECT_EQ(before.size() - std::count(before.begin(), before.end(), "stat"), row.FullBefore)
+        << expected.size();
+    EXPECT_EQ(after, std::vector<std::string>{row.Last}) << expected.size();
+    EXPECT_EQ(ReadFile("out.txt"), expected);
+  }
 }
 
 // A long file goes out in 128-byte writes, in order, while it is written.

@@ -81,11 +81,6 @@ WriteBehind &OutputFile::Behind(std::size_t pieceSize, WriteWaiter *waiter) {
   return *Writer;
 }
 
-void OutputFile::FinishWritesBehind() {
-  if (Writer)
-    Writer->Drain();
-}
-
 // Devices and pipes are opened without blocking: a pipe without a reader
 // fails at once instead of waiting for one. This process's own descriptor
 // is written as it is, at its own offset and in its own mode.
@@ -183,7 +178,8 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
 // directory after the rename) is still reported, though the new file is then
 // whole under its name.
 void OutputFile::Commit(WriteWaiter *lastChance) {
-  FinishWritesBehind();
+  if (Writer)
+    Writer->Drain();
   Writer.reset();
   if (Way == WriteWay::Replace)
     New->Sync();

@@ -7,6 +7,7 @@
 
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
+#include "files/text_copy.h"
 
 namespace korvane {
 
@@ -16,68 +17,35 @@ TextFile::TextFile(const char *name, WriteWaiter *waiter) : Output(name), Waiter
 // that holds the last line goes out on Close, after the file was checked. A
 // regular file's full buffers go to its writer thread, a stream's straight
 // to the system.
-namespace {
 
-constexpr std::size_t ShortText = 32;
-
-// Copies `Size` bytes from both ends of the text; the two moves overlap
-// where the text is shorter than both together.
-template <std::size_t Size> void CopyBothEnds(char *to, const char *from, std::size_t length) {
-  char head[Size];
-  char tail[Size];
-  std::memcpy(head, from, Size);
-  std::memcpy(tail, from + length - Size, Size);
-  std::memcpy(to, head, Size);
-  std::memcpy(to + length - Size, tail, Size);
-}
-
-// Copies a text of at most ShortText bytes (a point line, a header line, a
-// piece of one) with fixed-size moves instead of a call of the general
-// copy, which costs more than the line itself.
-void CopyShort(char *to, const char *from, std::size_t length) {
-  if (length >= 16)
-    CopyBothEnds<16>(to, from, length);
-  else if (length >= 8)
-    CopyBothEnds<8>(to, from, length);
-  else if (length >= 4)
-    CopyBothEnds<4>(to, from, length);
-  else
-    for (std::size_t at = 0; at < length; ++at)
-      to[at] = from[at];
-}
-
-void Copy(char *to, const char *from, std::size_t length) {
-  if (length <= ShortText)
-    CopyShort(to, from, length);
-  else
-    std::memcpy(to, from, length);
-}
-
-} // namespace
-
+// Until the first buffer is handed over, text collects in the buffer; after
+// that, a regular file's text goes straight to its writer, which cuts it
+// into the same 128-byte pieces.
 void TextFile::Write(const char *text, std::size_t length) {
-  if (length <= BufferSize - Used) {
-    Copy(Buffer + Used, text, length);
-    Used += length;
-    return;
-  }
-  while (length > 0) {
-    if (Used == BufferSize)
-      Flush();
-    const std::size_t room = BufferSize - Used;
-    const std::size_t part = length < room ? length : room;
-    Copy(Buffer + Used, text, part);
+  while (Ahead == nullptr && length > BufferSize - Used) {
+    const std::size_t part = BufferSize - Used;
+    CopyText(Buffer + Used, text, part);
     Used += part;
     text += part;
     length -= part;
+    Flush();
   }
+  if (Ahead != nullptr) {
+    Ahead->Write(text, length);
+    Handed += length;
+    return;
+  }
+  CopyText(Buffer + Used, text, length);
+  Used += length;
 }
 
 void TextFile::Flush() {
-  if (Output.IsStream())
+  if (Output.IsStream()) {
     WriteNow();
-  else
-    Output.Behind(BufferSize, Waiter).Write(Buffer, Used);
+  } else {
+    Ahead = &Output.Behind(BufferSize, Waiter);
+    Ahead->Write(Buffer, Used);
+  }
   Handed += Used;
   Used = 0;
 }
@@ -107,12 +75,18 @@ void TextFile::WaitForReader(bool notReady) {
 }
 
 void TextFile::Close() {
-  Output.FinishWritesBehind();
+  if (Ahead != nullptr) {
+    Used = Ahead->DrainAllButLast(Buffer);
+    Handed -= Used;
+  }
   Output.CheckUntouched(Handed);
   WriteNow();
   Output.Commit(Waiter);
 }
 
-void TextFile::Abandon() { Output.Abandon(); }
+void TextFile::Abandon() {
+  Ahead = nullptr;
+  Output.Abandon();
+}
 
 } // namespace korvane

@@ -11,6 +11,7 @@
 
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
+#include "files/text_copy.h"
 #include "runtime/worker_thread.h"
 
 namespace korvane {
@@ -53,7 +54,7 @@ void WriteBehind::Write(const char *bytes, std::size_t length) {
     if (Filling.Size == BlockBytes)
       HandOver();
     const std::size_t part = std::min(length, BlockBytes - Filling.Size);
-    std::memcpy(Filling.Bytes.get() + Filling.Size, bytes, part);
+    CopyText(Filling.Bytes.get() + Filling.Size, bytes, part);
     Filling.Size += part;
     bytes += part;
     length -= part;
@@ -66,6 +67,16 @@ void WriteBehind::Drain() {
   std::unique_lock<std::mutex> lock(Lock);
   WaitFor(lock, [&] { return (Queued.empty() && !Writing) || Failure != 0; });
   ThrowFailure();
+}
+
+// The block being filled starts at a piece's start: blocks are handed over
+// only when full, and a block holds whole pieces.
+std::size_t WriteBehind::DrainAllButLast(char *lastPiece) {
+  const std::size_t kept = Filling.Size == 0 ? 0 : (Filling.Size - 1) % PieceSize + 1;
+  Filling.Size -= kept;
+  std::memcpy(lastPiece, Filling.Bytes.get() + Filling.Size, kept);
+  Drain();
+  return kept;
 }
 
 void WriteBehind::Stop() noexcept {

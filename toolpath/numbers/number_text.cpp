@@ -189,12 +189,37 @@ char *AppendGeneralForm(char *out, Extended value, char separator) {
   return AppendPositional(out, digits, number, separator);
 }
 
+// Whole parts below a thousand, the common case, by table: the digits
+// without leading zeros from the left, the count in the last byte.
+constexpr std::size_t ShortWholeLimit = 1000;
+constexpr std::array<std::array<char, 4>, ShortWholeLimit> ShortWholes = [] {
+  std::array<std::array<char, 4>, ShortWholeLimit> table{};
+  for (std::size_t value = 0; value < ShortWholeLimit; ++value) {
+    const int count = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    for (int place = 0, power = count == 3 ? 100 : count == 2 ? 10 : 1; place < count;
+         ++place, power /= 10)
+      table[value][place] = static_cast<char>('0' + value / power % 10);
+    table[value][3] = static_cast<char>(count);
+  }
+  return table;
+}();
+
+// Writes the whole part; a short one as four bytes, of which those past its
+// digits are written over by what follows.
+char *AppendWholePart(char *out, std::uint64_t whole) {
+  if (whole >= ShortWholeLimit)
+    return AppendWholeWithSlack(out, whole);
+  const std::array<char, 4> &digits = ShortWholes[whole];
+  std::memcpy(out, digits.data(), 4);
+  return out + digits[3];
+}
+
 // Writes "-whole,ddd", the minus only for a negative value that does not
 // round to zero.
 char *AppendThreeDecimals(char *out, bool negative, ThreeDecimals rounded, char separator) {
   *out = '-';
   out += negative && (rounded.Whole != 0 || rounded.Thousandths != 0) ? 1 : 0;
-  out = AppendWholeWithSlack(out, rounded.Whole);
+  out = AppendWholePart(out, rounded.Whole);
   out[0] = separator;
   out[1] = static_cast<char>('0' + rounded.Thousandths / 100);
   std::memcpy(out + 2, &DigitPairs[rounded.Thousandths % 100 * 2], 2);

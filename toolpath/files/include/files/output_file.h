@@ -44,9 +44,6 @@ public:
   // on first use with the size of its pieces and who hears of waits for
   // it; stopped before the file is abandoned.
   WriteBehind &Behind(std::size_t pieceSize, WriteWaiter *waiter);
-  // Returns when everything handed to the writer is written; throws its
-  // failure.
-  void FinishWritesBehind();
 
   // Refuses (I/O error 32) a regular file that another program has changed
   // or taken away since it was opened: its length is not the `length` bytes

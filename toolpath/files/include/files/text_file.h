@@ -40,6 +40,8 @@ private:
 
   OutputFile Output;
   WriteWaiter *Waiter;
+  // A regular file's writer, once the first buffer went to it.
+  WriteBehind *Ahead = nullptr;
   std::uint64_t Handed = 0;
   char Buffer[BufferSize];
   std::size_t Used = 0;

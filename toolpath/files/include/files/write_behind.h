@@ -36,6 +36,10 @@ public:
   void Write(const char *bytes, std::size_t length);
   // Returns when every byte handed over is written.
   void Drain();
+  // Keeps back the last piece (the one that holds the last byte handed
+  // over), copying it to `lastPiece`, and returns when every piece before it
+  // is written; returns the length of the piece kept back.
+  std::size_t DrainAllButLast(char *lastPiece);
   // Ends the thread between two pieces; what it has not written is
   // dropped. Returns when the thread makes no more calls.
   void Stop() noexcept;
