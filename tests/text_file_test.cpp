@@ -61,8 +61,9 @@ SystemCalls RecordingWritesAndChecks() {
 
 // Every write is a full 128-byte buffer but the last, and the last one goes
 // out only on Close, after the file was checked: also when the text ends on
-// a buffer's edge or on the edge of a block of the writer thread (1024
-// buffers), and whatever the lengths handed over.
+// a buffer's edge, on the edge of what the writer thread gathers before it
+// moves it into a block (32 buffers), or on a block's edge (1024 buffers),
+// and whatever the lengths handed over.
 TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
   constexpr std::size_t Block = 1024 * 128;
   const struct {
@@ -73,7 +74,7 @@ TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
       {{127, 1, 200, 50}, 2, "122"},      {{128}, 0, "128"},
       {{100, 156}, 1, "128"},             {{Block}, 1023, "128"},
       {{Block - 5, 5, 1}, 1024, "1"},     {{Block + 128, 128}, 1025, "128"},
-      {{Block * 2 + 127}, 2048, "127"},
+      {{Block * 2 + 127}, 2048, "127"},  {{4095, 1, 128}, 32, "128"},
   };
   for (const auto &row : rows) {
     ScratchDirectory scratch;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <system_error>
 #include <utility>
@@ -17,14 +19,30 @@
 namespace korvane {
 namespace {
 
-constexpr std::size_t PiecesPerBlock = 1024;
+constexpr std::size_t PiecesPerStage = 32;
+constexpr std::size_t StagesPerBlock = 32;
 constexpr std::size_t BlocksAhead = 4;
+
+// Copies whole 16-byte units to an aligned place past the caches: the
+// block's lines were last read by the writer thread, and ordinary stores
+// would first have to fetch each of them back from it.
+void CopyPastTheCaches(char *to, const char *from, std::size_t length) {
+  constexpr std::size_t Unit = sizeof(__m128i);
+  if (reinterpret_cast<std::uintptr_t>(to) % Unit != 0 || length % Unit != 0) {
+    std::memcpy(to, from, length);
+    return;
+  }
+  for (std::size_t at = 0; at < length; at += Unit)
+    _mm_stream_si128(reinterpret_cast<__m128i *>(to + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at)));
+}
 
 } // namespace
 
 WriteBehind::WriteBehind(int descriptor, std::size_t pieceSize, WriteWaiter *waiter)
-    : Descriptor(descriptor), PieceSize(pieceSize), BlockBytes(PiecesPerBlock * pieceSize),
-      Waiter(waiter) {
+    : Descriptor(descriptor), PieceSize(pieceSize), StageBytes(PiecesPerStage * pieceSize),
+      BlockBytes(StagesPerBlock * StageBytes), Waiter(waiter),
+      Stage(std::make_unique_for_overwrite<char[]>(StageBytes)) {
   Filling = TakeSpare();
   try {
     Thread = StartWorkerThread([this] { WriteOut(); });
@@ -48,20 +66,32 @@ template <typename Done> void WriteBehind::WaitFor(std::unique_lock<std::mutex> 
   }
 }
 
-// A full block is handed over only when more bytes come.
+// Bytes gather in the stage, which stays in this thread's cache; a full stage
+// moves into the block when more bytes come, and a full block is handed
+// over then too.
 void WriteBehind::Write(const char *bytes, std::size_t length) {
   while (length > 0) {
-    if (Filling.Size == BlockBytes)
-      HandOver();
-    const std::size_t part = std::min(length, BlockBytes - Filling.Size);
-    CopyText(Filling.Bytes.get() + Filling.Size, bytes, part);
-    Filling.Size += part;
+    if (Staged == StageBytes)
+      MoveStage();
+    const std::size_t part = std::min(length, StageBytes - Staged);
+    CopyText(Stage.get() + Staged, bytes, part);
+    Staged += part;
     bytes += part;
     length -= part;
   }
 }
 
+void WriteBehind::MoveStage() {
+  if (Filling.Size == BlockBytes)
+    HandOver();
+  CopyPastTheCaches(Filling.Bytes.get() + Filling.Size, Stage.get(), Staged);
+  Filling.Size += Staged;
+  Staged = 0;
+}
+
 void WriteBehind::Drain() {
+  if (Staged > 0)
+    MoveStage();
   if (Filling.Size > 0)
     HandOver();
   std::unique_lock<std::mutex> lock(Lock);
@@ -69,12 +99,12 @@ void WriteBehind::Drain() {
   ThrowFailure();
 }
 
-// The block being filled starts at a piece's start: blocks are handed over
-// only when full, and a block holds whole pieces.
+// The stage starts at a piece's start, since it moves on only when full and
+// holds whole pieces; it holds the last bytes handed over.
 std::size_t WriteBehind::DrainAllButLast(char *lastPiece) {
-  const std::size_t kept = Filling.Size == 0 ? 0 : (Filling.Size - 1) % PieceSize + 1;
-  Filling.Size -= kept;
-  std::memcpy(lastPiece, Filling.Bytes.get() + Filling.Size, kept);
+  const std::size_t kept = Staged == 0 ? 0 : (Staged - 1) % PieceSize + 1;
+  Staged -= kept;
+  std::memcpy(lastPiece, Stage.get() + Staged, kept);
   Drain();
   return kept;
 }
@@ -89,7 +119,9 @@ void WriteBehind::Stop() noexcept {
     Thread.join();
 }
 
+// The fence makes the block's streamed bytes visible before the block is.
 void WriteBehind::HandOver() {
+  _mm_sfence();
   if (!Thread.joinable()) {
     Failure = WriteBlock(Filling);
     Filling.Size = 0;

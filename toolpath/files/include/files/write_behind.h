@@ -50,6 +50,7 @@ private:
     std::size_t Size = 0;
   };
 
+  void MoveStage();
   void HandOver();
   template <typename Done> void WaitFor(std::unique_lock<std::mutex> &lock, Done done);
   void WriteOut();
@@ -59,8 +60,11 @@ private:
 
   const int Descriptor;
   const std::size_t PieceSize;
+  const std::size_t StageBytes;
   const std::size_t BlockBytes;
   WriteWaiter *const Waiter;
+  std::unique_ptr<char[]> Stage;
+  std::size_t Staged = 0;
   Block Filling;
   off_t Written = 0;
   std::mutex Lock;
