@@ -58,15 +58,20 @@ private:
   void ThrowFailure() const;
   Block TakeSpare();
 
+  // What the run changes for every line it hands over lies on cache lines
+  // of its own, apart from what the writer thread reads for every piece it
+  // writes; sharing a line would pass it between the two cores each time.
+  static constexpr std::size_t CacheLine = 64;
+
   const int Descriptor;
   const std::size_t PieceSize;
   const std::size_t StageBytes;
   const std::size_t BlockBytes;
   WriteWaiter *const Waiter;
-  std::unique_ptr<char[]> Stage;
+  alignas(CacheLine) std::unique_ptr<char[]> Stage;
   std::size_t Staged = 0;
   Block Filling;
-  off_t Written = 0;
+  alignas(CacheLine) off_t Written = 0;
   std::mutex Lock;
   std::condition_variable Changed;
   std::deque<Block> Queued;
