@@ -33,14 +33,6 @@ void HoldMessage(QtMsgType type, const QMessageLogContext &, const QString &text
 
 } // namespace
 
-bool DisplayNamed() {
-  const auto set = [](const char *name) {
-    const char *value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-}
-
 std::unique_ptr<QApplication> StartOnDisplay(int &argc, char *argv[]) {
   const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
   auto application = std::make_unique<QApplication>(argc, argv);

@@ -6,10 +6,6 @@
 
 namespace korvane {
 
-// Whether the environment names a display (DISPLAY, WAYLAND_DISPLAY) or a Qt
-// platform.
-bool DisplayNamed();
-
 // Starts the application on its display. Where the display cannot be used
 // (a stale DISPLAY, a refused connection), Qt's platform start fails; then
 // one line says so on standard error and the program exits with 1 instead of

@@ -89,7 +89,7 @@ void ShowModal(const QString &title, const std::string &text, QMessageBox::Icon 
 
 QString DialogTitle() {
   return QString::fromStdString(
-      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+      ApplicationTitle(QCoreApplication::arguments().value(0).toStdString()));
 }
 
 MessageBoxes::MessageBoxes(QString title) : Title(std::move(title)) {}

@@ -7,8 +7,9 @@
 
 namespace korvane {
 
-// The caption of Korvane's dialogs: the running program's file name, as
-// ApplicationTitle makes it.
+// The caption of Korvane's dialogs: the file name of the program that was
+// started (the first argument; `korvane` passes its own file to the window
+// program it starts), as ApplicationTitle makes it.
 QString DialogTitle();
 
 // The real dialogs, captioned with the application's title: the information

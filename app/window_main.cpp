@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QApplication>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <memory>
+
+#include "app/display_start.h"
+#include "cli/process_signals.h"
+#include "files/output_file.h"
+#include "runtime/decimal_separator.h"
+#include "runtime/user_messages.h"
+#include "window/main_window.h"
+#include "window/message_boxes.h"
+#include "window/qt_texts.h"
+
+namespace {
+
+void SetWindowIcon() {
+  // Desktops that know the entry take the icon from it; X11 window managers
+  // and task switchers read the window's own, which Qt would otherwise fill
+  // with a generic one.
+  QGuiApplication::setDesktopFileName(KORVANE_DESKTOP_ID);
+  QIcon icon;
+  icon.addFile(":/48x48/korvane.png");
+  icon.addFile(":/256x256/korvane.png");
+  QApplication::setWindowIcon(icon);
+}
+
+// A cancel signal closes the window, which stops a run under way first; the
+// loop ends once the run has ended.
+int RunWindow(int argc, char *argv[]) {
+  // Qt would name the application after this program's file; it bears the
+  // name of the program that was started, as the dialogs' captions do.
+  QCoreApplication::setApplicationName(QString::fromStdString(korvane::ApplicationTitle(argv[0])));
+  const std::unique_ptr<QApplication> application = korvane::StartOnDisplay(argc, argv);
+  SetWindowIcon();
+  korvane::UseHungarianQtTexts();
+  korvane::ReadDecimalSeparator();
+  korvane::MessageBoxes messages(korvane::DialogTitle());
+  korvane::TForm1 Form1(messages);
+  korvane::CatchCancelSignals();
+  QSocketNotifier cancel(korvane::CancelSignalDescriptor(), QSocketNotifier::Read);
+  QObject::connect(&cancel, &QSocketNotifier::activated, &Form1, [&Form1] {
+    Form1.close();
+    QCoreApplication::exit();
+  });
+  Form1.show();
+  return QApplication::exec();
+}
+
+} // namespace
+
+// The window's own program, which `korvane` starts when it is to open the
+// window.
+int main(int argc, char *argv[]) {
+  korvane::IgnoreWriteSignals();
+  // A lost display ends the process through exit(): files still being
+  // written go back to what they were.
+  std::atexit(korvane::AbandonUnfinishedFiles);
+  const int status = RunWindow(argc, argv);
+  if (korvane::CaughtCancelSignal() != 0)
+    korvane::DieOf(korvane::CaughtCancelSignal());
+  return status;
+}

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace korvane {
+
+// The window is a program of its own, korvane-window, so that the command
+// line never loads the window's libraries. Replaces this process with it,
+// found at its place relative to this program's own file, with the same
+// arguments but for the first, which becomes this program's file; if that
+// fails, says why on standard error and returns 1.
+int StartWindowProgram(char *argv[]);
+
+} // namespace korvane
