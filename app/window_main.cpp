@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QIcon>
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <memory>
 
 #include "app/display_start.h"
+#include "app/window_icon.h"
 #include "cli/process_signals.h"
 #include "files/output_file.h"
 #include "runtime/decimal_separator.h"
@@ -16,17 +16,6 @@
 
 namespace {
 
-void SetWindowIcon() {
-  // Desktops that know the entry take the icon from it; X11 window managers
-  // and task switchers read the window's own, which Qt would otherwise fill
-  // with a generic one.
-  QGuiApplication::setDesktopFileName(KORVANE_DESKTOP_ID);
-  QIcon icon;
-  icon.addFile(":/48x48/korvane.png");
-  icon.addFile(":/256x256/korvane.png");
-  QApplication::setWindowIcon(icon);
-}
-
 // A cancel signal closes the window, which stops a run under way first; the
 // loop ends once the run has ended.
 int RunWindow(int argc, char *argv[]) {
@@ -34,7 +23,7 @@ int RunWindow(int argc, char *argv[]) {
   // name of the program that was started, as the dialogs' captions do.
   QCoreApplication::setApplicationName(QString::fromStdString(korvane::ApplicationTitle(argv[0])));
   const std::unique_ptr<QApplication> application = korvane::StartOnDisplay(argc, argv);
-  SetWindowIcon();
+  korvane::SetWindowIcon();
   korvane::UseHungarianQtTexts();
   korvane::ReadDecimalSeparator();
   korvane::MessageBoxes messages(korvane::DialogTitle());

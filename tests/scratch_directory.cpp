@@ -4,15 +4,37 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace korvane::testing {
 
-ScratchDirectory::ScratchDirectory() : Previous(std::filesystem::current_path()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a scratch directory");
-  Directory = pattern;
+namespace {
+
+// A new directory of a name no other has, which only its maker may enter
+// (on Windows, where the C library has no mkdtemp, one of a random name
+// that did not exist before).
+std::filesystem::path MakeFreshDirectory() {
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+#ifdef _WIN32
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::filesystem::path candidate = temporary / ("korvane-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate))
+      return candidate;
+  }
+#else
+  std::string pattern = (temporary / "korvane-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr)
+    return pattern;
+#endif
+  throw std::runtime_error("cannot make a scratch directory");
+}
+
+} // namespace
+
+ScratchDirectory::ScratchDirectory()
+    : Previous(std::filesystem::current_path()), Directory(MakeFreshDirectory()) {
   std::filesystem::current_path(Directory);
 }
 

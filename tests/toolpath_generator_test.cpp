@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
@@ -126,7 +127,7 @@ TEST(ToolpathGenerator, ZeroDeviationGivesExactCircles) {
 
 // The angle of a point on an undisturbed circle, in degrees, 0 ... 360.
 double AngleOf(const PathPoint &point) {
-  const double degrees = std::atan2(point.CircleY, point.CircleX) * 180 / M_PI;
+  const double degrees = std::atan2(point.CircleY, point.CircleX) * 180 / std::numbers::pi;
   return degrees < -1e-9 ? degrees + 360 : degrees;
 }
 

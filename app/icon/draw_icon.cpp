@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws Korvane's icon, the one source of every size of it: a light tile
 // with the three disturbed passes in their colors, blue X-Y, red Y-Z and green
-// X-Z. Writes the scalable SVG and PNG pictures of the sizes asked for:
-//   draw_icon OUT.svg SIZE:OUT.png...
+// X-Z. Writes the scalable SVG, PNG pictures of the sizes asked for, and
+// Windows icons holding PNG pictures of the sizes Windows shows:
+//   draw_icon OUT.svg [SIZE:OUT.png | ico:OUT.ico]...
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <QTextStream>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "window/pass_colors.h"
@@ -27,10 +30,9 @@ struct Pass {
 
 const QColor Tile(0xEC, 0xE9, 0xD8);
 const QColor Frame(0x55, 0x55, 0x55);
-const Pass Passes[] = {
-    {korvane::PassColors[korvane::PlaneXY], 90, 90},
-    {korvane::PassColors[korvane::PlaneYZ], 34, 92},
-    {korvane::PassColors[korvane::PlaneXZ], 92, 34}};
+const Pass Passes[] = {{korvane::PassColors[korvane::PlaneXY], 90, 90},
+                       {korvane::PassColors[korvane::PlaneYZ], 34, 92},
+                       {korvane::PassColors[korvane::PlaneXZ], 92, 34}};
 
 // A fixed little generator, so every build draws the same wobble.
 class Wobble {
@@ -49,7 +51,7 @@ std::vector<QPolygonF> PassOutlines() {
   std::vector<QPolygonF> outlines;
   for (const Pass &pass : Passes) {
     QPolygonF outline;
-    for (double angle = 0; angle < 2 * M_PI; angle += 0.08 + 0.1 * wobble.Next()) {
+    for (double angle = 0; angle < 2 * std::numbers::pi; angle += 0.08 + 0.1 * wobble.Next()) {
       const double push = 1 + 0.09 * (wobble.Next() - 0.5);
       outline << QPointF(128 + pass.RadiusX * push * std::cos(angle),
                          128 + pass.RadiusY * push * std::sin(angle));
@@ -91,14 +93,60 @@ bool WriteSvg(const QString &name, const std::vector<QPolygonF> &outlines) {
   return out.status() == QTextStream::Ok;
 }
 
-bool WritePng(int size, const QString &name, const std::vector<QPolygonF> &outlines) {
+QImage Picture(int size, const std::vector<QPolygonF> &outlines) {
   QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.scale(size / Design, size / Design);
   Paint(painter, outlines);
   painter.end();
-  return picture.save(name, "PNG");
+  return picture;
+}
+
+bool WritePng(int size, const QString &name, const std::vector<QPolygonF> &outlines) {
+  return Picture(size, outlines).save(name, "PNG");
+}
+
+QByteArray PngBytes(int size, const std::vector<QPolygonF> &outlines) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  Picture(size, outlines).save(&buffer, "PNG");
+  return bytes;
+}
+
+void AppendLittleEndian(QByteArray &bytes, std::uint32_t value, int length) {
+  for (int i = 0; i < length; ++i)
+    bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// An icon file: its header, a directory entry for each picture (width and
+// height 0 stand for 256), then the pictures as PNG, which Windows takes
+// for every size.
+bool WriteIco(const QString &name, const std::vector<QPolygonF> &outlines) {
+  constexpr int Sizes[] = {16, 32, 48, 256};
+  constexpr int HeaderBytes = 6;
+  constexpr int EntryBytes = 16;
+  QByteArray icon;
+  AppendLittleEndian(icon, 0, 2);
+  AppendLittleEndian(icon, 1, 2);
+  AppendLittleEndian(icon, std::size(Sizes), 2);
+  QByteArray pictures;
+  for (const int size : Sizes) {
+    const QByteArray png = PngBytes(size, outlines);
+    const std::uint32_t offset = HeaderBytes + EntryBytes * std::size(Sizes) + pictures.size();
+    icon.append(static_cast<char>(size % 256));
+    icon.append(static_cast<char>(size % 256));
+    AppendLittleEndian(icon, 0, 2);
+    AppendLittleEndian(icon, 1, 2);
+    AppendLittleEndian(icon, 32, 2);
+    AppendLittleEndian(icon, png.size(), 4);
+    AppendLittleEndian(icon, offset, 4);
+    pictures.append(png);
+  }
+  QFile file(name);
+  return file.open(QIODevice::WriteOnly) &&
+         file.write(icon + pictures) == icon.size() + pictures.size();
 }
 
 } // namespace
@@ -112,7 +160,11 @@ int main(int argc, char *argv[]) {
   for (int i = 2; i < argc; ++i) {
     const QString request = QString::fromLocal8Bit(argv[i]);
     const qsizetype colon = request.indexOf(':');
-    if (colon < 1 || !WritePng(request.left(colon).toInt(), request.mid(colon + 1), outlines))
+    const bool written =
+        request.startsWith("ico:")
+            ? WriteIco(request.mid(colon + 1), outlines)
+            : colon >= 1 && WritePng(request.left(colon).toInt(), request.mid(colon + 1), outlines);
+    if (!written)
       return 1;
   }
   return 0;

@@ -127,7 +127,7 @@ Extended ExtendedValue(const DecimalText &number) {
                                 : digits / ExactPowerOfTen(-number.Exponent);
   }
   const std::string scientific = number.Digits + "e" + std::to_string(number.Exponent);
-  return strtold_l(scientific.c_str(), nullptr, ClassicLocale());
+  return ReadInClassicLocale(scientific.c_str());
 }
 
 } // namespace

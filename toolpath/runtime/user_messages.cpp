@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runtime/user_messages.h"
 
-#include <cctype>
-
-#include "runtime/classic_locale.h"
+#include "runtime/native_paths.h"
 
 namespace korvane {
+namespace {
+
+// The "C" locale's lower case: only A to Z change.
+char LowerCaseAscii(char letter) {
+  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+} // namespace
 
 std::string ErrorBoxText(std::string_view error) {
   std::string text(error);
@@ -15,13 +21,13 @@ std::string ErrorBoxText(std::string_view error) {
 }
 
 std::string ApplicationTitle(std::string_view executablePath) {
-  const std::size_t slash = executablePath.find_last_of('/');
+  const std::size_t slash = executablePath.find_last_of(PathSeparators);
   std::string_view name =
       slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
   name = name.substr(0, name.find('.'));
   std::string title(name);
   for (std::size_t i = 1; i < title.size(); ++i)
-    title[i] = static_cast<char>(tolower_l(static_cast<unsigned char>(title[i]), ClassicLocale()));
+    title[i] = LowerCaseAscii(title[i]);
   return title;
 }
 

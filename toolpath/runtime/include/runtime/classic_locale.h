@@ -11,6 +11,9 @@ namespace korvane {
 // application object does); conversions that must not follow it use this.
 locale_t ClassicLocale();
 
+// Reads the number at the start of `text` as strtold does in the "C" locale.
+long double ReadInClassicLocale(const char *text);
+
 // Switches the calling thread to the "C" locale for the object's lifetime,
 // for conversions that have no variant taking a locale (snprintf). Other
 // threads and the process locale are left as they are.

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include "app/program_answers.h"
+#include "app/window_program.h"
+#include "cli/generate_command_line.h"
+#include "files/output_file.h"
+
+namespace {
+
+std::string Utf8(const wchar_t *text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string converted(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+  converted.resize(std::strlen(converted.c_str()));
+  return converted;
+}
+
+UINT OutputCodePage = 0;
+
+void RestoreOutputCodePage() { SetConsoleOutputCP(OutputCodePage); }
+
+// Korvane's texts and the names it shows back are UTF-8, which a console
+// shows as such only in its UTF-8 code page; the console's own comes back
+// at exit.
+void SpeakUtf8ToTheConsole() {
+  OutputCodePage = GetConsoleOutputCP();
+  if (OutputCodePage != 0 && OutputCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+    std::atexit(RestoreOutputCodePage);
+}
+
+} // namespace
+
+// The console program: `korvane generate`, the answers, and the window
+// program started in its place. Arguments come as the UTF-16 the system
+// keeps them in and go on as UTF-8; standard output is binary, so that a
+// program written there keeps its "\r\n" line ends as they are.
+int wmain(int argc, wchar_t *wideArguments[]) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments.push_back(Utf8(wideArguments[i]));
+  std::vector<char *> argv;
+  for (std::string &argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  _setmode(_fileno(stdout), _O_BINARY);
+  SpeakUtf8ToTheConsole();
+  std::atexit(korvane::AbandonUnfinishedFiles);
+  if (argc > 1 && std::strcmp(argv[1], "generate") == 0)
+    return korvane::RunGenerateCommand(argc, argv.data());
+  if (const std::optional<int> status = korvane::AnswerCommandLine(argc, argv.data()))
+    return *status;
+  return korvane::StartWindowProgram(argv.data());
+}
