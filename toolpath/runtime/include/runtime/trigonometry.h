@@ -11,8 +11,9 @@ struct SineCosine {
 };
 
 // Sine and cosine of an angle in radians, in extended precision, both from
-// one x87 FSINCOS. Beyond the instruction's range (|x| >= 2^63) the C
-// library computes them.
+// one x87 FSINCOS. Beyond the instruction's range (|x| >= 2^63) the angle is
+// first reduced exactly to a quarter turn and a remainder (angle_reduction.h),
+// the same on every platform; an infinity or a NaN gives NaN.
 SineCosine SinCos(Extended radians);
 
 // Degrees to radians: the product with pi in extended precision, then the
