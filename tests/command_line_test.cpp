@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -42,10 +43,18 @@ constexpr const char *Previous = "(previous program)\r\nM30\r\n";
 using testing::ExitStatus;
 const ExitStatus Success = ExitStatus::Exited(0);
 
+// Where the locales the tests use were made, when not the system's place
+// (a package build makes them in a directory of its own).
+std::vector<std::string> WithLocalePath(std::vector<std::string> environment) {
+  if (const char *path = std::getenv("LOCPATH"))
+    environment.push_back(std::string("LOCPATH=") + path);
+  return environment;
+}
+
 // The environment of a machine without a screen: no DISPLAY, no
 // WAYLAND_DISPLAY, no Qt platform; only the locale.
 std::vector<std::string> Headless(const std::string &locale) {
-  return {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+  return WithLocalePath({"LC_ALL=" + locale, "PATH=/usr/bin:/bin"});
 }
 
 std::vector<std::string> Command(std::vector<std::string> options) {

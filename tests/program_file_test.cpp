@@ -2,6 +2,7 @@
 #include "generation/program_file.h"
 #include "generation/toolpath_generator.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "tests/scratch_directory.h"

@@ -23,6 +23,15 @@ struct WindowControls {
     return control;
   }
 
+  // The image controls are found as widgets and then as what they are: a
+  // class without its own meta-object cannot be asked for by name.
+  TImage *FindImage(const char *name) const {
+    auto *image = dynamic_cast<TImage *>(Find<QWidget>(name));
+    if (image == nullptr)
+      throw std::logic_error(std::string("no image control named ") + name);
+    return image;
+  }
+
   const TForm1 &Form;
   QLabel *Label1 = Find<QLabel>("Label1");
   QLabel *Label2 = Find<QLabel>("Label2");
@@ -41,10 +50,10 @@ struct WindowControls {
   QCheckBox *CheckBox2 = Find<QCheckBox>("CheckBox2");
   QCheckBox *CheckBox3 = Find<QCheckBox>("CheckBox3");
   QPushButton *Button1 = Find<QPushButton>("Button1");
-  TImage *Image1 = Find<TImage>("Image1");
-  TImage *Image2 = Find<TImage>("Image2");
-  TImage *Image3 = Find<TImage>("Image3");
-  TImage *Image4 = Find<TImage>("Image4");
+  TImage *Image1 = FindImage("Image1");
+  TImage *Image2 = FindImage("Image2");
+  TImage *Image3 = FindImage("Image3");
+  TImage *Image4 = FindImage("Image4");
 };
 
 } // namespace korvane::testing

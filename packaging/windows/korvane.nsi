@@ -32,7 +32,11 @@ Section "Korvane"
   !include "${FILES}"
   !undef FILE_ACTION
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+  ; Started from the menu, Korvane writes quelm.tap into the user's
+  ; Documents folder, the shortcut's working directory.
+  SetOutPath "$DOCUMENTS"
   CreateShortCut "$SMPROGRAMS\Korvane.lnk" "$INSTDIR\korvane-window.exe" "" "$INSTDIR\korvane-window.exe" 0
+  SetOutPath "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\korvane-window.exe"
