@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "command/generate_command.h"
+#include "generation/program_file.h"
+#include "generation/size_message.h"
+#include "numbers/parse_number.h"
+#include "runtime/decimal_separator.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
-#include "runtime/decimal_separator.h"
-#include "command/generate_command.h"
-#include "numbers/parse_number.h"
-#include "generation/program_file.h"
-#include "generation/size_message.h"
 
 namespace korvane {
 namespace {
@@ -36,7 +36,9 @@ protected:
 
   // The error of a run with this much space, or "" when it completes.
   std::string RunWith(const GenerationParameters &parameters, FreeSpaceProbe space) {
-    return testing::ErrorTextOf([&] { Generate(parameters, nullptr, Messages, {FixedSeed, space}); });
+    return testing::ErrorTextOf([&] {
+      Generate(parameters, nullptr, Messages, {FixedSeed, space});
+    });
   }
 
   ScratchDirectory Scratch;
@@ -91,9 +93,9 @@ TEST_F(FileSpaceTest, MessageNamesBothSizesInTheirUnits) {
   const PlaneFlags all{true, true, true};
   const StepBounds bounds = CheckStepBounds(numbers, all);
   for (const auto &row : rows)
-    EXPECT_EQ(testing::ErrorTextOf<UserError>(
-                  [&] { CheckRoomForFile(numbers, bounds, all, row.Space); }),
-              row.Text);
+    EXPECT_EQ(
+        testing::ErrorTextOf<UserError>([&] { CheckRoomForFile(numbers, bounds, all, row.Space); }),
+        row.Text);
   EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, 12'000'000'000));
   EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, UnknownSpace));
 }
@@ -143,7 +145,10 @@ TEST_F(FileSpaceTest, RefusalFiguresAlwaysShowTheFileLarger) {
 
 TEST_F(FileSpaceTest, SpaceCountsAnOldFileOnlyWhereItIsWrittenInPlace) {
   EXPECT_GT(SpaceForFile(ProgramFile::FileName), 0u);
-  std::filesystem::create_symlink("/dev/null", ProgramFile::FileName);
+  std::error_code noLinks;
+  std::filesystem::create_symlink("/dev/null", ProgramFile::FileName, noLinks);
+  if (noLinks)
+    GTEST_SKIP() << "no symbolic links can be made here";
   EXPECT_EQ(SpaceForFile(ProgramFile::FileName), UnknownSpace);
   std::filesystem::remove(ProgramFile::FileName);
   testing::SmallDisk disk("disk", 2048);

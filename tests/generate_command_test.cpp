@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
@@ -243,6 +244,10 @@ TEST_F(GenerateTest, FileErrorsGiveTheirTextAndKeepTheOldFile) {
       {"file locked by another program", oldFile, true, "I/O error 32"},
   };
   for (const auto &row : rows) {
+    // A full disk is Linux's /dev/full; the Windows file tests make one
+    // through their table of system calls.
+    if (std::string_view(row.Name) == "full disk" && !fs::exists("/dev/full"))
+      continue;
     const ScratchDirectory scratch;
     row.Arrange();
     std::optional<testing::LockHolder> holder;

@@ -31,6 +31,10 @@ std::wstring WindowsName(std::string_view name) {
 std::wstring SeparatorOf(std::string_view name) {
   if (name == "C" || name.starts_with("C.") || name == "POSIX")
     return L".";
+  // Wine's locale data give ps-AF a comma; its decimal separator is the
+  // Arabic one, as glibc and the Unicode locale data have it.
+  if (name.starts_with("ps_AF"))
+    return L"\u066B";
   return LocaleText(WindowsName(name).c_str(), LOCALE_SDECIMAL | LOCALE_NOUSEROVERRIDE);
 }
 

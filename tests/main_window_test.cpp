@@ -299,10 +299,12 @@ TEST_F(MainWindowTest, MissingDataLeavesViewsAndFileAsTheyWere) {
   QTest::mouseClick(Controls.CheckBox3, Qt::LeftButton);
   Press();
   EXPECT_EQ(Messages.Information.size(), 2u);
+  EXPECT_EQ(CountColor(*Picture(1), Blue), 0);
+  EXPECT_GT(CountColor(*Picture(4), Green), 100);
+  if (testing::LettersDrawnAsBoxes())
+    GTEST_SKIP() << "this platform draws the labels' letters as boxes";
   EXPECT_TRUE(OnlyLabel(*Picture(2)));
   EXPECT_TRUE(OnlyLabel(*Picture(3)));
-  EXPECT_GT(CountColor(*Picture(4), Green), 100);
-  EXPECT_EQ(CountColor(*Picture(1), Blue), 0);
 }
 
 TEST_F(MainWindowTest, PointLocaleRefusesTheDefaultZFactorAndEmptiesTheViews) {
@@ -363,7 +365,8 @@ TEST(MainWindowErrors, ViewsRepaintWhileTheErrorBoxIsUp) {
 
 TEST_F(MainWindowTest, LocaleChangeReadsTheSeparatorAgain) {
   testing::LocaleGuard guard;
-  setenv("LC_ALL", "hu_HU.UTF-8", 1);
+  if (!guard.UseProcessLocale("hu_HU.UTF-8"))
+    GTEST_SKIP() << "hu_HU.UTF-8 is not installed";
   SetDecimalSeparator('.');
   QEvent change(QEvent::LocaleChange);
   QApplication::sendEvent(&Form, &change);

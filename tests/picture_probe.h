@@ -3,9 +3,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 
 #include "window/pass_colors.h"
+#include "window/standard_font.h"
 
 namespace korvane::testing {
 
@@ -31,6 +33,22 @@ inline int NonWhiteIn(const QImage &picture, QRect region) {
     for (int x = region.left(); x <= region.right(); ++x)
       count += picture.pixelColor(x, y) != Qt::white;
   return count;
+}
+
+// Whether this platform draws the window's letters as the empty box it
+// draws for a character no font has (Qt's offscreen platform under Wine
+// does, though its Windows platform draws them): the labels' pixels
+// cannot be checked then.
+inline bool LettersDrawnAsBoxes() {
+  const auto drawn = [](const QString &text) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(StandardFace(14, true));
+    painter.drawText(4, 20, text);
+    return picture;
+  };
+  return drawn(QStringLiteral("X")) == drawn(QString(QChar(0xFFFF)));
 }
 
 // Whether the picture shows its label and nothing else.

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/decimal_separator.h"
+#include "runtime/floating_point_error.h"
 #include "tests/error_text.h"
 #include "tests/picture_probe.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/scripted_random.h"
-#include "runtime/decimal_separator.h"
-#include "runtime/floating_point_error.h"
 
 namespace korvane {
 namespace {
@@ -55,6 +55,8 @@ TEST_F(PlaneViewsTest, WorkedExampleLandsAt216And116) {
 }
 
 TEST_F(PlaneViewsTest, SinglePassLeavesOtherViewsWithTheirLabelsOnly) {
+  if (testing::LettersDrawnAsBoxes())
+    GTEST_SKIP() << "this platform draws the labels' letters as boxes";
   for (const double zFactor : {0.5, 1.0}) {
     DrawSeeded({30, 2, 2, 1, zFactor}, {true, false, false});
     EXPECT_TRUE(OnlyLabel(Image(3)));
@@ -65,6 +67,8 @@ TEST_F(PlaneViewsTest, SinglePassLeavesOtherViewsWithTheirLabelsOnly) {
 }
 
 TEST_F(PlaneViewsTest, EveryViewGetsItsLabel) {
+  if (testing::LettersDrawnAsBoxes())
+    GTEST_SKIP() << "this platform draws the labels' letters as boxes";
   DrawSeeded({30, 2, 2, 0, 1}, {true, true, true});
   for (const int image : {1, 2, 3, 4})
     EXPECT_TRUE(OnlyLabel(Image(image))) << image;
@@ -124,6 +128,8 @@ TEST_F(PlaneViewsTest, HalfwayCoordinatesRoundToEven) {
 }
 
 TEST_F(PlaneViewsTest, ClearDropsPicturesAndNextPassStartsWhite) {
+  if (testing::LettersDrawnAsBoxes())
+    GTEST_SKIP() << "this platform draws the labels' letters as boxes";
   Views.MakeWhiteSurfaces();
   Views.Clear();
   for (const PlaneView view : AllPlaneViews)

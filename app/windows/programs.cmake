@@ -7,13 +7,18 @@ configure_file(windows/korvane.rc.in korvane.rc @ONLY)
 set(resources ${CMAKE_CURRENT_BINARY_DIR}/korvane.rc)
 set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${icons}/korvane.ico)
 
+# Hears of changes to the regional settings; the window tests use it too.
+add_library(regional_settings_filter STATIC windows/regional_settings_filter.cpp)
+target_link_libraries(regional_settings_filter PUBLIC Qt6::Widgets)
+target_include_directories(regional_settings_filter PUBLIC ${PROJECT_SOURCE_DIR})
+
 qt_add_executable(korvane-window WIN32 windows/window_main.cpp window_icon.cpp ${icon_files}
                   ${resources})
 target_compile_definitions(korvane-window PRIVATE KORVANE_DESKTOP_ID="${KORVANE_ID}"
                                                   KORVANE_CONSOLE_PROGRAM="korvane.exe")
 qt_add_resources(korvane-window icons PREFIX "/" BASE ${icons} FILES ${icons}/48x48/korvane.png
                  ${icons}/256x256/korvane.png)
-target_link_libraries(korvane-window PRIVATE window)
+target_link_libraries(korvane-window PRIVATE window regional_settings_filter)
 target_include_directories(korvane-window PRIVATE ${PROJECT_SOURCE_DIR})
 
 add_executable(korvane windows/main.cpp program_answers.cpp windows/window_program.cpp ${resources})

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -158,6 +159,30 @@ void OutputFile::ClaimNameNow() {
                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
   Check(Newcomer);
   Claim(Newcomer, now);
+}
+
+void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t written = Calls().Write(Descriptor(), bytes + done, length - done);
+    if (written >= 0)
+      done += static_cast<std::size_t>(written);
+    else if (IsStream() && (errno == EAGAIN || errno == EINTR))
+      WaitForReader(errno == EAGAIN, waiter);
+    else if (errno != EINTR)
+      throw InOutError(InOutNumberFor(errno));
+  }
+}
+
+// A stream's reader is slow: waits for room (after EAGAIN) or only tells
+// the waiter (after a signal interrupted the write), who may end the run.
+void OutputFile::WaitForReader(bool notReady, WriteWaiter *waiter) const {
+  if (notReady) {
+    pollfd ready{Descriptor(), POLLOUT, 0};
+    Calls().Poll(&ready, 1, WriteWaiter::SliceMilliseconds);
+  }
+  if (waiter != nullptr)
+    waiter->StillWaiting();
 }
 
 void OutputFile::CheckUntouched(std::uint64_t length) const {

@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/text_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-
-#include "files/in_out_error.h"
-#include "files/system_calls.h"
 #include "files/text_copy.h"
 
 namespace korvane {
@@ -41,7 +35,7 @@ void TextFile::Write(const char *text, std::size_t length) {
 
 void TextFile::Flush() {
   if (Output.IsStream()) {
-    WriteNow();
+    Output.WriteNow(Buffer, Used, Waiter);
   } else {
     Ahead = &Output.Behind(BufferSize, Waiter);
     Ahead->Write(Buffer, Used);
@@ -50,37 +44,13 @@ void TextFile::Flush() {
   Used = 0;
 }
 
-void TextFile::WriteNow() {
-  std::size_t done = 0;
-  while (done < Used) {
-    const ssize_t written = Calls().Write(Output.Descriptor(), Buffer + done, Used - done);
-    if (written >= 0)
-      done += static_cast<std::size_t>(written);
-    else if (Output.IsStream() && (errno == EAGAIN || errno == EINTR))
-      WaitForReader(errno == EAGAIN);
-    else if (errno != EINTR)
-      throw InOutError(InOutNumberFor(errno));
-  }
-}
-
-// A stream's reader is slow: waits for room (after EAGAIN) or only tells
-// the waiter (after a signal interrupted the write), who may end the run.
-void TextFile::WaitForReader(bool notReady) {
-  if (notReady) {
-    pollfd ready{Output.Descriptor(), POLLOUT, 0};
-    Calls().Poll(&ready, 1, WriteWaiter::SliceMilliseconds);
-  }
-  if (Waiter != nullptr)
-    Waiter->StillWaiting();
-}
-
 void TextFile::Close() {
   if (Ahead != nullptr) {
     Used = Ahead->DrainAllButLast(Buffer);
     Handed -= Used;
   }
   Output.CheckUntouched(Handed);
-  WriteNow();
+  Output.WriteNow(Buffer, Used, Waiter);
   Output.Commit(Waiter);
 }
 

@@ -2,17 +2,14 @@
 #include "files/write_behind.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
-#include <fcntl.h>
 #include <system_error>
 #include <utility>
 
 #include "files/in_out_error.h"
-#include "files/system_calls.h"
 #include "files/text_copy.h"
 #include "runtime/worker_thread.h"
 
@@ -39,8 +36,8 @@ void CopyPastTheCaches(char *to, const char *from, std::size_t length) {
 
 } // namespace
 
-WriteBehind::WriteBehind(int descriptor, std::size_t pieceSize, WriteWaiter *waiter)
-    : Descriptor(descriptor), PieceSize(pieceSize), StageBytes(PiecesPerStage * pieceSize),
+WriteBehind::WriteBehind(FileHandle file, std::size_t pieceSize, WriteWaiter *waiter)
+    : File(file), PieceSize(pieceSize), StageBytes(PiecesPerStage * pieceSize),
       BlockBytes(StagesPerBlock * StageBytes), Waiter(waiter),
       Stage(std::make_unique_for_overwrite<char[]>(StageBytes)) {
   Filling = TakeSpare();
@@ -160,27 +157,6 @@ void WriteBehind::WriteOut() {
     if (failure != 0)
       return;
   }
-}
-
-// Writes a block piece by piece, a piece's rest at once after a short
-// write, and starts its way to the disk; the errno of a failed call, or 0.
-// Stopping ends it between two pieces.
-int WriteBehind::WriteBlock(const Block &block) {
-  for (std::size_t done = 0; done < block.Size;) {
-    if (Stopping.load(std::memory_order_relaxed))
-      return 0;
-    const std::size_t piece = std::min(PieceSize - done % PieceSize, block.Size - done);
-    const ssize_t written = Calls().Write(Descriptor, block.Bytes.get() + done, piece);
-    if (written >= 0)
-      done += static_cast<std::size_t>(written);
-    else if (errno != EINTR)
-      return errno;
-  }
-  if (Calls().StartWriteback(Descriptor, Written, static_cast<off_t>(block.Size),
-                             SYNC_FILE_RANGE_WRITE) == -1)
-    return errno;
-  Written += static_cast<off_t>(block.Size);
-  return 0;
 }
 
 void WriteBehind::ThrowFailure() const {

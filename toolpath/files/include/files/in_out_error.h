@@ -5,8 +5,9 @@
 
 namespace korvane {
 
-// The DOS-style error numbers of failed file operations. Those with a text
-// of their own are reported by it, every other as "I/O error <number>".
+// The DOS-style error numbers of failed file operations (Windows' own error
+// codes are such numbers). Those with a text of their own are reported by
+// it, every other as "I/O error <number>".
 enum InOutNumber : int {
   FileNotFound = 2,
   InvalidFilename = 3,
@@ -22,7 +23,8 @@ enum InOutNumber : int {
   // A file beyond the size limit.
   FileTooLarge = 223,
   // An errno with no counterpart is reported as UnmappedBase + errno, above
-  // every number that has a meaning of its own.
+  // every number that has a meaning of its own. (Windows needs no such base:
+  // a code without a meaning of its own is reported as itself.)
   UnmappedBase = 10000,
 };
 
@@ -32,7 +34,8 @@ public:
   explicit InOutError(int number);
 };
 
-// Maps an errno value of a failed create, lock, write or close by meaning.
-int InOutNumberFor(int errnoValue);
+// Maps the system's error code of a failed create, lock, write or close by
+// meaning: an errno value, or on Windows a code of GetLastError.
+int InOutNumberFor(int systemError);
 
 } // namespace korvane

@@ -44,6 +44,10 @@ public:
   // on first use with the size of its pieces and who hears of waits for
   // it; stopped before the file is abandoned.
   WriteBehind &Behind(std::size_t pieceSize, WriteWaiter *waiter);
+  // Writes the bytes at once, on the caller's thread. A stream's slow
+  // reader is waited for, and the waiter told of every wait (see
+  // WriteWaiter).
+  void WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter);
 
   // Refuses (I/O error 32) a regular file that another program has changed
   // or taken away since it was opened: its length is not the `length` bytes
@@ -64,6 +68,7 @@ private:
   enum class WriteWay { Stream, Replace, InPlace };
   enum class Stage { Writing, Committed, Abandoned };
 
+  void WaitForReader(bool notReady, WriteWaiter *waiter) const;
   void OpenStream();
   void OpenDirectory();
   void OpenOld();

@@ -35,8 +35,6 @@ public:
 
 private:
   void Flush();
-  void WriteNow();
-  void WaitForReader(bool notReady);
 
   OutputFile Output;
   WriteWaiter *Waiter;

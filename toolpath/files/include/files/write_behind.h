@@ -4,22 +4,24 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
+#include "files/file_handle.h"
 #include "files/write_waiter.h"
 
 namespace korvane {
 
 // A regular file's bytes handed to the operating system by a thread of its
-// own while the run goes on, in the order they came: one write(2) per piece
-// of `pieceSize` bytes (the last piece may be shorter), exactly the calls
-// the run would have made itself. Each block written is sent on towards the
-// disk at once, so that the sync that ends the file finds little left to do.
+// own while the run goes on, in the order they came: one write call per
+// piece of `pieceSize` bytes (the last piece may be shorter), exactly the
+// calls the run would have made itself. Where the system can, each block
+// written is sent on towards the disk at once, so that the sync that ends
+// the file finds little left to do.
 // The thread's first failure is thrown, as InOutError, by the next Write
 // that hands over a block or by Drain; nothing handed over after it is
 // written. While the run waits for the thread (the blocks ahead of it are
@@ -28,7 +30,7 @@ namespace korvane {
 // started, the blocks are written at once.
 class WriteBehind {
 public:
-  WriteBehind(int descriptor, std::size_t pieceSize, WriteWaiter *waiter);
+  WriteBehind(FileHandle file, std::size_t pieceSize, WriteWaiter *waiter);
   ~WriteBehind();
   WriteBehind(const WriteBehind &) = delete;
   WriteBehind &operator=(const WriteBehind &) = delete;
@@ -54,6 +56,9 @@ private:
   void HandOver();
   template <typename Done> void WaitFor(std::unique_lock<std::mutex> &lock, Done done);
   void WriteOut();
+  // The system's own part, in a file of each system's
+  // (write_behind_block.cpp): writes one block, returning the system's
+  // code of a failed call, or 0.
   int WriteBlock(const Block &block);
   void ThrowFailure() const;
   Block TakeSpare();
@@ -63,7 +68,7 @@ private:
   // writes; sharing a line would pass it between the two cores each time.
   static constexpr std::size_t CacheLine = 64;
 
-  const int Descriptor;
+  const FileHandle File;
   const std::size_t PieceSize;
   const std::size_t StageBytes;
   const std::size_t BlockBytes;
@@ -71,7 +76,7 @@ private:
   alignas(CacheLine) std::unique_ptr<char[]> Stage;
   std::size_t Staged = 0;
   Block Filling;
-  alignas(CacheLine) off_t Written = 0;
+  alignas(CacheLine) std::uint64_t Written = 0;
   std::mutex Lock;
   std::condition_variable Changed;
   std::deque<Block> Queued;

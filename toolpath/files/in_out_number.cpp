@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/in_out_error.h"
+
+#include <array>
+#include <cerrno>
+
+namespace korvane {
+namespace {
+
+// Each error number with the errno values that map to it.
+struct InOutMeaning {
+  InOutNumber Number;
+  std::array<int, 5> Errnos;
+};
+
+constexpr InOutMeaning Meanings[] = {
+    {FileNotFound, {ENOENT, ENXIO}}, // ENXIO: a pipe nobody reads
+    {InvalidFilename, {ENOTDIR, ENAMETOOLONG, ELOOP}},
+    {TooManyOpenFiles, {EMFILE, ENFILE}},
+    {FileAccessDenied, {EACCES, EPERM, EISDIR, EROFS, ETXTBSY}},
+    {NoSpaceLeft, {ENOSPC, EDQUOT}},
+    {FileTooLarge, {EFBIG}},
+};
+
+} // namespace
+
+int InOutNumberFor(int errnoValue) {
+  for (const InOutMeaning &meaning : Meanings) {
+    for (const int mapped : meaning.Errnos) {
+      if (mapped != 0 && mapped == errnoValue)
+        return meaning.Number;
+    }
+  }
+  return UnmappedBase + errnoValue;
+}
+
+} // namespace korvane

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/leftovers.h"
+
+#include <string_view>
+#include <vector>
+
+#include "files/call_check.h"
+#include "files/in_out_error.h"
+#include "files/system_calls.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::wstring_view Prefix = L".korvane.";
+constexpr std::size_t SuffixBytes = 6;
+
+bool AllOf(std::wstring_view text, std::wstring_view characters) {
+  return !text.empty() && text.find_first_not_of(characters) == std::wstring_view::npos;
+}
+
+// The process that made a replacement of that name; 0 for other names.
+DWORD MakerOf(std::wstring_view name) {
+  if (!name.starts_with(Prefix))
+    return 0;
+  name.remove_prefix(Prefix.size());
+  const std::size_t dot = name.find(L'.');
+  if (dot == std::wstring_view::npos || dot > 9 || !AllOf(name.substr(0, dot), L"0123456789") ||
+      name.size() - dot - 1 != 2 * SuffixBytes || !AllOf(name.substr(dot + 1), L"0123456789abcdef"))
+    return 0;
+  return static_cast<DWORD>(std::stoul(std::wstring(name.substr(0, dot))));
+}
+
+// A process that cannot be found has ended; one that may not be asked (another
+// user's) has not.
+bool MakerEnded(DWORD maker) {
+  const HANDLE process = Calls().OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, maker);
+  if (process == nullptr)
+    return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = Calls().GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  Calls().CloseHandle(process);
+  return ended;
+}
+
+using Sid = std::vector<unsigned char>;
+
+// One kind of the process's token information, empty when it cannot be
+// told.
+std::vector<unsigned char> TokenPart(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
+  std::vector<unsigned char> part(256);
+  DWORD needed = 0;
+  bool told = Calls().GetTokenInformation(token, kind, part.data(), static_cast<DWORD>(part.size()),
+                                          &needed);
+  if (!told && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    part.resize(needed);
+    told = Calls().GetTokenInformation(token, kind, part.data(), needed, &needed);
+  }
+  return told ? part : std::vector<unsigned char>{};
+}
+
+Sid CopyOf(PSID sid) {
+  const auto *bytes = static_cast<const unsigned char *>(sid);
+  return {bytes, bytes + GetLengthSid(sid)};
+}
+
+// The owners of this user's files: the user, and the owner the process
+// gives the files it makes (an administrator's are owned by the
+// Administrators group). None when they cannot be told.
+std::vector<Sid> OwnSids() {
+  HANDLE token = nullptr;
+  if (!Calls().OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    return {};
+  std::vector<Sid> sids;
+  std::vector<unsigned char> user = TokenPart(token, TokenUser);
+  if (!user.empty())
+    sids.push_back(CopyOf(reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid));
+  std::vector<unsigned char> owner = TokenPart(token, TokenOwner);
+  if (!owner.empty())
+    sids.push_back(CopyOf(reinterpret_cast<TOKEN_OWNER *>(owner.data())->Owner));
+  Calls().CloseHandle(token);
+  return sids;
+}
+
+// Whether the open file belongs to one of the owners.
+bool OwnedBy(HANDLE file, std::vector<Sid> &owners) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!Calls().OwnerOf(file, &owner, &descriptor))
+    return false;
+  bool same = false;
+  for (Sid &sid : owners)
+    same = same || (owner != nullptr && EqualSid(owner, sid.data()));
+  LocalFree(descriptor);
+  return same;
+}
+
+// Opened shut to every other program, so none that still has it open loses
+// it, and removed through that handle when it is a regular file of this
+// user's.
+void RemoveIfAbandoned(const std::wstring &path, std::vector<Sid> &own) {
+  const HANDLE file =
+      Calls().CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL, 0, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return;
+  BY_HANDLE_FILE_INFORMATION information{};
+  constexpr DWORD NotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (Calls().GetFileInformationByHandle(file, &information) &&
+      (information.dwFileAttributes & NotRegular) == 0 && OwnedBy(file, own)) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    Calls().SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+  }
+  Calls().CloseHandle(file);
+}
+
+} // namespace
+
+std::wstring ReplacementName() {
+  unsigned char bytes[SuffixBytes] = {};
+  Check(Calls().RandomBytes(bytes, sizeof bytes));
+  std::wstring name = std::wstring(Prefix) + std::to_wstring(GetCurrentProcessId()) + L".";
+  constexpr wchar_t Digits[] = L"0123456789abcdef";
+  for (const unsigned char byte : bytes) {
+    name += Digits[byte >> 4];
+    name += Digits[byte & 0xF];
+  }
+  return name;
+}
+
+void RemoveLeftBehind(const std::wstring &directory) {
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = directory + std::wstring(Prefix) + L"*";
+  const HANDLE search = Calls().FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  std::vector<Sid> own;
+  do {
+    const DWORD maker = MakerOf(found.cFileName);
+    if (maker == 0 || !MakerEnded(maker))
+      continue;
+    if (own.empty())
+      own = OwnSids();
+    RemoveIfAbandoned(directory + found.cFileName, own);
+  } while (Calls().FindNextFileW(search, &found));
+  Calls().FindClose(search);
+}
+
+} // namespace korvane
