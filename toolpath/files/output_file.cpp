@@ -1,35 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/output_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "files/call_check.h"
 #include "files/file_identity.h"
 #include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
+#include "files/unfinished_files.h"
 
 namespace korvane {
 namespace {
-
-// The files being written now, for AbandonUnfinishedFiles. Never destroyed,
-// so that it is still there for handlers that exit() runs after the
-// destructors of statics made later than their registration.
-std::vector<OutputFile *> &Unfinished() {
-  static auto *files = new std::vector<OutputFile *>;
-  return *files;
-}
-
-void Forget(OutputFile *file) {
-  std::vector<OutputFile *> &files = Unfinished();
-  files.erase(std::remove(files.begin(), files.end(), file), files.end());
-}
 
 bool MarkedReadOnly(const struct stat &status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -65,13 +51,13 @@ OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
     AbandonQuietly();
     throw;
   }
-  Unfinished().push_back(this);
+  RegisterUnfinished(this);
 }
 
 OutputFile::~OutputFile() {
   if (Now == Stage::Writing)
     AbandonQuietly();
-  Forget(this);
+  ForgetUnfinished(this);
 }
 
 int OutputFile::Descriptor() const { return Way == WriteWay::Replace ? New->Descriptor() : File; }
@@ -217,7 +203,7 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
     New->Commit(Target.Base, Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
   }
   Now = Stage::Committed;
-  Forget(this);
+  ForgetUnfinished(this);
   const int file = File;
   File = -1;
   CloseAll();
@@ -231,7 +217,7 @@ void OutputFile::Abandon() {
   if (Now != Stage::Writing)
     return;
   Now = Stage::Abandoned;
-  Forget(this);
+  ForgetUnfinished(this);
   Writer.reset();
   New.reset();
   std::optional<InOutError> failure;
@@ -271,14 +257,6 @@ void OutputFile::CloseAll() noexcept {
   if (Directory != -1)
     Calls().Close(Directory);
   Directory = -1;
-}
-
-void AbandonUnfinishedFiles() {
-  while (!Unfinished().empty()) {
-    OutputFile *file = Unfinished().back();
-    Unfinished().pop_back();
-    file->AbandonQuietly();
-  }
 }
 
 } // namespace korvane

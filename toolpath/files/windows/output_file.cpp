@@ -1,32 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/output_file.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
-#include <vector>
 
 #include "files/call_check.h"
 #include "files/file_identity.h"
 #include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
+#include "files/unfinished_files.h"
 
 namespace korvane {
 namespace {
-
-// The files being written now, for AbandonUnfinishedFiles. Never destroyed,
-// so that it is still there for handlers that exit() runs after the
-// destructors of statics made later than their registration.
-std::vector<OutputFile *> &Unfinished() {
-  static auto *files = new std::vector<OutputFile *>;
-  return *files;
-}
-
-void Forget(OutputFile *file) {
-  std::vector<OutputFile *> &files = Unfinished();
-  files.erase(std::remove(files.begin(), files.end(), file), files.end());
-}
 
 // Checks a regular file Korvane is about to write over, now held shut to
 // other writers: still the file that was looked at, and not read-only.
@@ -62,13 +48,13 @@ OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
     AbandonQuietly();
     throw;
   }
-  Unfinished().push_back(this);
+  RegisterUnfinished(this);
 }
 
 OutputFile::~OutputFile() {
   if (Now == Stage::Writing)
     AbandonQuietly();
-  Forget(this);
+  ForgetUnfinished(this);
 }
 
 FileHandle OutputFile::Handle() const { return Way == WriteWay::Replace ? New->Handle() : File; }
@@ -190,7 +176,7 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
     New->Commit(Target.Path, held);
   }
   Now = Stage::Committed;
-  Forget(this);
+  ForgetUnfinished(this);
   const HANDLE file = File;
   File = nullptr;
   CloseAll();
@@ -202,7 +188,7 @@ void OutputFile::Abandon() {
   if (Now != Stage::Writing)
     return;
   Now = Stage::Abandoned;
-  Forget(this);
+  ForgetUnfinished(this);
   Writer.reset();
   New.reset();
   std::optional<InOutError> failure;
@@ -235,14 +221,6 @@ void OutputFile::CloseAll() noexcept {
   New.reset();
   Saved.reset();
   CloseQuietly(Newcomer);
-}
-
-void AbandonUnfinishedFiles() {
-  while (!Unfinished().empty()) {
-    OutputFile *file = Unfinished().back();
-    Unfinished().pop_back();
-    file->AbandonQuietly();
-  }
 }
 
 } // namespace korvane
