@@ -9,6 +9,7 @@
 
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
+#include "runtime/separator_source.h"
 
 namespace korvane {
 namespace {
@@ -98,9 +99,10 @@ QStringList ArgumentList(const std::vector<std::string> &arguments) {
 ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Writes one G-code program, as the window's \"G kód készítés\" does, without a window.\n"
-      "Numbers are read with the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG);\n"
-      "the default Z factor is written with it (the window always starts with 0,5).");
+      QStringLiteral("Writes one G-code program, as the window's \"G kód készítés\" does, without "
+                     "a window.\nNumbers are read with the decimal separator of ") +
+      SeparatorSource +
+      ";\nthe default Z factor is written with it (the window always starts with 0,5).");
   const GenerationParameters defaults = Defaults();
   std::vector<QCommandLineOption> texts;
   for (std::size_t i = 0; i < std::size(TextOptions); ++i)
