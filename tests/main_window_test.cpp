@@ -259,7 +259,10 @@ TEST_F(MainWindowTest, EveryClickOrSpaceInvertsTheFlagOnce) {
   EXPECT_FALSE(Controls.CheckBox1->isChecked());
 }
 
+// The window after a run of a fixed seed is kept as a picture, which
+// tests/windows-same-pixels compares between the Linux and Windows builds.
 TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
+  Form.SetSurroundings({FixedSeed});
   Press();
   EXPECT_TRUE(Messages.Errors.empty());
   EXPECT_GT(CountColor(*Picture(1), Blue), 100);
