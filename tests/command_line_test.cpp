@@ -1,28 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <pty.h>
 #include <set>
-#include <sys/resource.h>
-#include <thread>
-#include <unistd.h>
 
 #include "command/generate_command.h"
 #include "runtime/decimal_separator.h"
 #include "runtime/user_messages.h"
-#include "tests/child_process.h"
+#include "tests/command_line.h"
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
+#include "tests/headless_environment.h"
+#include "tests/locale_guard.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
-#include "tests/unfinished_file.h"
 #include "tests/window_controls.h"
 #include "window/main_window.h"
 #include "window/pass_colors.h"
@@ -31,36 +24,25 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Command;
 using testing::DirectoryListing;
+using testing::ExitStatus;
 using testing::ListDirectory;
 using testing::ReadFile;
 using testing::RunProgram;
 using testing::ScratchDirectory;
+using testing::Success;
 using testing::WriteFile;
 
-constexpr const char *Previous = "(previous program)\r\nM30\r\n";
+constexpr const char *Previous = testing::PreviousProgram;
 
-using testing::ExitStatus;
-const ExitStatus Success = ExitStatus::Exited(0);
-
-// Where the locales the tests use were made, when not the system's place
-// (a package build makes them in a directory of its own).
-std::vector<std::string> WithLocalePath(std::vector<std::string> environment) {
-  if (const char *path = std::getenv("LOCPATH"))
-    environment.push_back(std::string("LOCPATH=") + path);
-  return environment;
-}
-
-// The environment of a machine without a screen: no DISPLAY, no
-// WAYLAND_DISPLAY, no Qt platform; only the locale.
-std::vector<std::string> Headless(const std::string &locale) {
-  return WithLocalePath({"LC_ALL=" + locale, "PATH=/usr/bin:/bin"});
-}
-
-std::vector<std::string> Command(std::vector<std::string> options) {
-  options.insert(options.begin(), {KORVANE_PROGRAM, "generate"});
-  return options;
-}
+// A file in a directory that is not there: Windows says its path is not
+// found (code 3), POSIX systems that the file is not (ENOENT, code 2).
+#ifdef _WIN32
+#define MISSING_DIRECTORY "Invalid filename."
+#else
+#define MISSING_DIRECTORY "File not found."
+#endif
 
 struct Separator {
   char Character;
@@ -90,6 +72,11 @@ class CommandLineTest : public ::testing::Test {
 protected:
   void TearDown() override { SetDecimalSeparator(','); }
 
+  std::vector<std::string> Headless(const std::string &locale) {
+    return testing::Headless(Locale, locale);
+  }
+
+  testing::LocaleGuard Locale;
   ScratchDirectory Scratch;
   testing::RecordingMessages Messages;
 };
@@ -222,47 +209,6 @@ TEST_F(CommandLineTest, UsageMistakesExitWithTwo) {
       Success);
 }
 
-// Waits (up to ten seconds) until the file written in place has been
-// truncated and is being written anew.
-bool RewrittenInPlace(const std::string &previous) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    const std::string now = ReadFile(ProgramFile::FileName);
-    if (now != previous && now.size() > 100000)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
-// Each cancelling signal stops the run, leaves the old file and nothing else,
-// and the program dies of it; also for a file written in place (one of two
-// hard links), and also when the signal comes twice, while the old bytes are
-// being put back.
-TEST_F(CommandLineTest, CancelSignalsStopTheRunAndKillTheProgram) {
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  const std::string large(4000000, 'o');
-  for (const bool inPlace : {false, true})
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      fs::remove("second-name.tap");
-      const std::string previous = inPlace ? large : Previous;
-      WriteFile(ProgramFile::FileName, previous);
-      DirectoryListing expected{{ProgramFile::FileName, previous}};
-      if (inPlace) {
-        fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
-        expected["second-name.tap"] = previous;
-      }
-      const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
-                                                Headless(Comma.Locale), STDERR_FILENO);
-      ASSERT_TRUE(inPlace ? RewrittenInPlace(previous) : testing::UnfinishedFileGrows());
-      kill(child, signal);
-      if (inPlace)
-        kill(child, signal);
-      EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal)) << signal;
-      EXPECT_EQ(ListDirectory(), expected) << signal << (inPlace ? " in place" : "");
-    }
-}
-
 // Every way of calling the program that answers, refuses or runs without a
 // window: its status, what comes on standard output, what on standard error,
 // and whether the default file is written.
@@ -301,19 +247,6 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
        "",
        "korvane: unknown command 'genrate'\nTry 'korvane --help'.\n",
        false},
-      {{"genrate"},
-       {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb"},
-       ExitStatus::Exited(2),
-       "",
-       "korvane: unknown command 'genrate'\nTry 'korvane --help'.\n",
-       false},
-      {{},
-       {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"},
-       ExitStatus::Exited(1),
-       "",
-       "Korvane cannot open its window: the display :4242 cannot be used; on a machine without "
-       "one, run it as: xvfb-run korvane\n",
-       false},
       {{"generate", "--seed", "x"},
        Headless(Comma.Locale),
        ExitStatus::Exited(2),
@@ -332,13 +265,13 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
        Headless(Comma.Locale),
        ExitStatus::Exited(1),
        "",
-       "korvane: nodir/x.tap: File not found.\n",
+       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n",
        false},
       {{"generate", "--json", "--output", "nodir/x.tap"},
        Headless(Comma.Locale),
        ExitStatus::Exited(1),
-       "{\"error\": \"nodir/x.tap: File not found.\"}\n",
-       "korvane: nodir/x.tap: File not found.\n",
+       "{\"error\": \"nodir/x.tap: " MISSING_DIRECTORY "\"}\n",
+       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n",
        false},
   };
   for (const auto &row : rows) {
@@ -416,26 +349,6 @@ TEST_F(CommandLineTest, EveryOptionTheHelpListsDoesWhatItSays) {
   }
 }
 
-// Help and version that cannot be written fail.
-TEST_F(CommandLineTest, AnswersToAFullDeviceFail) {
-  const int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  for (const std::vector<std::string> &arguments :
-       {std::vector<std::string>{KORVANE_PROGRAM, "--help"},
-        std::vector<std::string>{KORVANE_PROGRAM, "--version"}, Command({"--help"}),
-        Command({"--version"})}) {
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    const pid_t child = testing::StartProgram(arguments, Headless("C.UTF-8"), errors[1], full);
-    close(errors[1]);
-    const std::string error = testing::ReadToEnd(errors[0]);
-    close(errors[0]);
-    EXPECT_EQ(testing::WaitForExit(child), ExitStatus::Exited(1)) << arguments.back();
-    EXPECT_EQ(error, "korvane: standard output: No space left on device\n") << arguments.back();
-  }
-  close(full);
-}
-
 // With --json the outcome comes as one object on standard output: the file,
 // the seed, the bytes and the points of each pass, 0 for a plane not run.
 TEST_F(CommandLineTest, JsonTellsTheOutcome) {
@@ -452,128 +365,41 @@ TEST_F(CommandLineTest, JsonTellsTheOutcome) {
   EXPECT_EQ(result.Error.rfind("korvane: wrote quelm.tap (", 0), 0u);
 }
 
-// "--output -" writes the same bytes to standard output (here a file the
-// test opened) as to a named file, and the JSON then goes to standard error.
+// "--output -" writes the same bytes to standard output (here a pipe) as to
+// a named file, and the JSON then goes to standard error.
 TEST_F(CommandLineTest, DashWritesTheProgramToStandardOutput) {
   const auto toFile = RunProgram(Command({"--seed", "77", "--output", "file.tap", "--json"}),
                                  Headless(Comma.Locale));
   ASSERT_EQ(toFile.Status, Success);
-  const int output = open("output.tap", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(output, 0);
-  int errors[2];
-  ASSERT_EQ(pipe(errors), 0);
-  const pid_t child = testing::StartProgram(Command({"--seed", "77", "--output", "-", "--json"}),
-                                            Headless(Comma.Locale), errors[1], output);
-  close(errors[1]);
-  close(output);
-  const std::string error = testing::ReadToEnd(errors[0]);
-  close(errors[0]);
-  ASSERT_EQ(testing::WaitForExit(child), Success) << error;
-  EXPECT_EQ(ReadFile("output.tap"), ReadFile("file.tap"));
+  const auto piped =
+      RunProgram(Command({"--seed", "77", "--output", "-", "--json"}), Headless(Comma.Locale));
+  ASSERT_EQ(piped.Status, Success) << piped.Error;
+  EXPECT_EQ(piped.Output, ReadFile("file.tap"));
   std::string json = toFile.Output;
   json.replace(json.find("\"file.tap\""), 10, "\"-\"");
-  EXPECT_EQ(error.substr(error.find('\n') + 1), json);
-  EXPECT_EQ(error.rfind("korvane: wrote - (", 0), 0u) << error;
-  EXPECT_EQ(ListDirectory().size(), 2u);
-
-  int program[2];
-  ASSERT_EQ(pipe(program), 0);
-  const pid_t piped = testing::StartProgram(Command({"--seed", "77", "--output", "-"}),
-                                            Headless(Comma.Locale), STDERR_FILENO, program[1]);
-  close(program[1]);
-  const std::string received = testing::ReadToEnd(program[0]);
-  close(program[0]);
-  EXPECT_EQ(testing::WaitForExit(piped), Success);
-  EXPECT_EQ(received, ReadFile("file.tap"));
+  EXPECT_EQ(piped.Error.substr(piped.Error.find('\n') + 1), json);
+  EXPECT_EQ(piped.Error.rfind("korvane: wrote - (", 0), 0u) << piped.Error;
+  EXPECT_EQ(ListDirectory().size(), 1u);
 }
 
-// Names are bytes: two names that differ in a byte that is not UTF-8 are two
-// files, an existing one of them is replaced, and each is told as given (in
-// JSON, the byte as the escape \udcXX).
-TEST_F(CommandLineTest, NamesReachTheFileSystemAsBytes) {
-  const std::string first = "a\xe9.tap";
-  const std::string second = "a\xe8.tap";
-  WriteFile(second, Previous);
-  for (const auto &[name, escaped] : {std::pair{first, std::string("a\\udce9.tap")},
-                                      std::pair{second, std::string("a\\udce8.tap")}}) {
-    const auto result =
-        RunProgram(Command({"--seed", "5", "--output", name, "--json"}), Headless(Comma.Locale));
-    ASSERT_EQ(result.Status, Success) << result.Error;
-    EXPECT_EQ(result.Error.rfind("korvane: wrote " + name + " (", 0), 0u) << result.Error;
-    EXPECT_EQ(result.Output.rfind("{\"file\": \"" + escaped + "\", \"seed\": 5,", 0), 0u)
-        << result.Output;
-  }
-  const DirectoryListing listing = ListDirectory();
-  ASSERT_EQ(listing.size(), 2u);
-  EXPECT_EQ(listing.at(first), listing.at(second));
-  EXPECT_EQ(listing.at(first).substr(listing.at(first).size() - 5), "M30\r\n");
-}
-
-// A file beyond the size limit ends the run with its error, not with
-// SIGXFSZ, and leaves the old file.
-TEST_F(CommandLineTest, FileSizeLimitEndsTheRunWithAnError) {
-  WriteFile(ProgramFile::FileName, Previous);
-  const auto result = RunProgram({"/bin/bash", "-c",
-                                  std::string("ulimit -f 8; exec '") + KORVANE_PROGRAM +
-                                      "' generate --seed 1 --revolutions 20"},
-                                 Headless(Comma.Locale));
-  EXPECT_EQ(result.Status, ExitStatus::Exited(1));
-  EXPECT_EQ(result.Error, "korvane: quelm.tap: I/O error 223.\n");
-  EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}));
-}
-
-// A shell stops a loop when its command dies of the SIGINT that the terminal
-// sent the whole group; the file of the cancelled run stays as it was.
-TEST_F(CommandLineTest, InterruptStopsAShellLoop) {
-  WriteFile(ProgramFile::FileName, Previous);
-  const std::string loop = std::string("for s in 1 2 3; do echo $s >> started; '") +
-                           KORVANE_PROGRAM +
-                           "' generate --seed $s --revolutions 100000 --quiet; done";
-  const pid_t shell = testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma.Locale),
-                                            STDERR_FILENO, -1, true);
-  ASSERT_TRUE(testing::UnfinishedFileGrows());
-  kill(-shell, SIGINT);
-  EXPECT_EQ(testing::WaitForExit(shell), ExitStatus::KilledBy(SIGINT));
-  EXPECT_EQ(ListDirectory(),
-            (DirectoryListing{{ProgramFile::FileName, Previous}, {"started", "1\n"}}));
-}
-
-// Under nohup (or any starter that ignores a signal) the signal stays
-// ignored: a hangup does not stop the run.
-TEST_F(CommandLineTest, SignalTheStarterIgnoresStaysIgnored) {
-  const std::string ignoring = std::string("trap '' HUP; exec '") + KORVANE_PROGRAM +
-                               "' generate --planes xy --revolutions 10000 --quiet";
-  const pid_t child =
-      testing::StartProgram({"/bin/sh", "-c", ignoring}, Headless(Comma.Locale), STDERR_FILENO);
-  ASSERT_TRUE(testing::UnfinishedFileGrows());
-  kill(child, SIGHUP);
-  EXPECT_EQ(testing::WaitForExit(child), Success);
-  const std::string program = ReadFile(ProgramFile::FileName);
+// A name of letters beyond ASCII reaches the file system as the user typed
+// it and is told back so, in the summary and in the JSON.
+TEST_F(CommandLineTest, NamesAreToldAsGiven) {
+  const std::string name = "árvíztűrő tükörfúrógép.tap";
+  const auto result =
+      RunProgram(Command({"--seed", "5", "--output", name, "--json"}), Headless(Comma.Locale));
+  ASSERT_EQ(result.Status, Success) << result.Error;
+  EXPECT_EQ(result.Error.rfind("korvane: wrote " + name + " (", 0), 0u) << result.Error;
+  EXPECT_EQ(result.Output.rfind("{\"file\": \"" + name + "\", \"seed\": 5,", 0), 0u)
+      << result.Output;
+  const fs::path path(std::u8string(name.begin(), name.end()));
+  ASSERT_TRUE(fs::exists(path));
+  const std::string program = ReadFile(path);
   EXPECT_EQ(program.substr(program.size() - 5), "M30\r\n");
 }
 
-// On a terminal a long run draws its bar; on a pipe, only the summary comes.
-TEST_F(CommandLineTest, ProgressBarOnATerminalOnly) {
-  int terminal = -1;
-  int side = -1;
-  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
-  const pid_t child =
-      testing::StartProgram(Command({"--revolutions", "100000"}), Headless(Comma.Locale), side);
-  close(side);
-  std::string shown;
-  char chunk[256];
-  while (shown.find(" %") == std::string::npos) {
-    const ssize_t got = read(terminal, chunk, sizeof chunk);
-    if (got <= 0)
-      break;
-    shown.append(chunk, static_cast<std::size_t>(got));
-  }
-  kill(child, SIGINT);
-  EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(SIGINT));
-  close(terminal);
-  EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" %"), std::string::npos) << shown;
-
+// On a pipe a long run draws no bar: only the one line of its summary.
+TEST_F(CommandLineTest, NoBarOnAPipe) {
   const auto piped =
       RunProgram(Command({"--revolutions", "3000", "--planes", "xy"}), Headless(Comma.Locale));
   EXPECT_EQ(piped.Status, Success);

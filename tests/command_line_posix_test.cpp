@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `korvane` as POSIX systems run it: signals, process groups, resource
+// limits, terminals, descriptors and names as bytes.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+#include "generation/program_file.h"
+#include "tests/child_process.h"
+#include "tests/command_line.h"
+#include "tests/directory_listing.h"
+#include "tests/headless_environment.h"
+#include "tests/scratch_directory.h"
+#include "tests/unfinished_file.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Command;
+using testing::DirectoryListing;
+using testing::ExitStatus;
+using testing::ListDirectory;
+using testing::ReadFile;
+using testing::RunProgram;
+using testing::ScratchDirectory;
+using testing::Success;
+using testing::WriteFile;
+
+constexpr const char *Previous = testing::PreviousProgram;
+constexpr const char *Comma = "hu_HU.UTF-8";
+
+class CommandLinePosixTest : public ::testing::Test {
+protected:
+  std::vector<std::string> Headless(const std::string &locale) {
+    return testing::Headless(Locale, locale);
+  }
+
+  testing::LocaleGuard Locale;
+  ScratchDirectory Scratch;
+};
+
+// Waits (up to ten seconds) until the file written in place has been
+// truncated and is being written anew.
+bool RewrittenInPlace(const std::string &previous) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    const std::string now = ReadFile(ProgramFile::FileName);
+    if (now != previous && now.size() > 100000)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Each cancelling signal stops the run, leaves the old file and nothing else,
+// and the program dies of it; also for a file written in place (one of two
+// hard links), and also when the signal comes twice, while the old bytes are
+// being put back.
+TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  const std::string large(4000000, 'o');
+  for (const bool inPlace : {false, true})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      fs::remove("second-name.tap");
+      const std::string previous = inPlace ? large : Previous;
+      WriteFile(ProgramFile::FileName, previous);
+      DirectoryListing expected{{ProgramFile::FileName, previous}};
+      if (inPlace) {
+        fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
+        expected["second-name.tap"] = previous;
+      }
+      const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
+                                                Headless(Comma), STDERR_FILENO);
+      ASSERT_TRUE(inPlace ? RewrittenInPlace(previous) : testing::UnfinishedFileGrows());
+      kill(child, signal);
+      if (inPlace)
+        kill(child, signal);
+      EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal)) << signal;
+      EXPECT_EQ(ListDirectory(), expected) << signal << (inPlace ? " in place" : "");
+    }
+}
+
+// Help and version that cannot be written fail.
+TEST_F(CommandLinePosixTest, AnswersToAFullDeviceFail) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  for (const std::vector<std::string> &arguments :
+       {std::vector<std::string>{KORVANE_PROGRAM, "--help"},
+        std::vector<std::string>{KORVANE_PROGRAM, "--version"}, Command({"--help"}),
+        Command({"--version"})}) {
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = testing::StartProgram(arguments, Headless("C.UTF-8"), errors[1], full);
+    close(errors[1]);
+    const std::string error = testing::ReadToEnd(errors[0]);
+    close(errors[0]);
+    EXPECT_EQ(testing::WaitForExit(child), ExitStatus::Exited(1)) << arguments.back();
+    EXPECT_EQ(error, "korvane: standard output: No space left on device\n") << arguments.back();
+  }
+  close(full);
+}
+
+// Names are bytes: two names that differ in a byte that is not UTF-8 are two
+// files, an existing one of them is replaced, and each is told as given (in
+// JSON, the byte as the escape \udcXX).
+TEST_F(CommandLinePosixTest, NamesReachTheFileSystemAsBytes) {
+  const std::string first = "a\xe9.tap";
+  const std::string second = "a\xe8.tap";
+  WriteFile(second, Previous);
+  for (const auto &[name, escaped] : {std::pair{first, std::string("a\\udce9.tap")},
+                                      std::pair{second, std::string("a\\udce8.tap")}}) {
+    const auto result =
+        RunProgram(Command({"--seed", "5", "--output", name, "--json"}), Headless(Comma));
+    ASSERT_EQ(result.Status, Success) << result.Error;
+    EXPECT_EQ(result.Error.rfind("korvane: wrote " + name + " (", 0), 0u) << result.Error;
+    EXPECT_EQ(result.Output.rfind("{\"file\": \"" + escaped + "\", \"seed\": 5,", 0), 0u)
+        << result.Output;
+  }
+  const DirectoryListing listing = ListDirectory();
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(listing.at(first), listing.at(second));
+  EXPECT_EQ(listing.at(first).substr(listing.at(first).size() - 5), "M30\r\n");
+}
+
+// A file beyond the size limit ends the run with its error, not with
+// SIGXFSZ, and leaves the old file.
+TEST_F(CommandLinePosixTest, FileSizeLimitEndsTheRunWithAnError) {
+  WriteFile(ProgramFile::FileName, Previous);
+  const auto result = RunProgram({"/bin/bash", "-c",
+                                  std::string("ulimit -f 8; exec '") + KORVANE_PROGRAM +
+                                      "' generate --seed 1 --revolutions 20"},
+                                 Headless(Comma));
+  EXPECT_EQ(result.Status, ExitStatus::Exited(1));
+  EXPECT_EQ(result.Error, "korvane: quelm.tap: I/O error 223.\n");
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}));
+}
+
+// A shell stops a loop when its command dies of the SIGINT that the terminal
+// sent the whole group; the file of the cancelled run stays as it was.
+TEST_F(CommandLinePosixTest, InterruptStopsAShellLoop) {
+  WriteFile(ProgramFile::FileName, Previous);
+  const std::string loop = std::string("for s in 1 2 3; do echo $s >> started; '") +
+                           KORVANE_PROGRAM +
+                           "' generate --seed $s --revolutions 100000 --quiet; done";
+  const pid_t shell = testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma),
+                                            STDERR_FILENO, -1, true);
+  ASSERT_TRUE(testing::UnfinishedFileGrows());
+  kill(-shell, SIGINT);
+  EXPECT_EQ(testing::WaitForExit(shell), ExitStatus::KilledBy(SIGINT));
+  EXPECT_EQ(ListDirectory(),
+            (DirectoryListing{{ProgramFile::FileName, Previous}, {"started", "1\n"}}));
+}
+
+// Under nohup (or any starter that ignores a signal) the signal stays
+// ignored: a hangup does not stop the run.
+TEST_F(CommandLinePosixTest, SignalTheStarterIgnoresStaysIgnored) {
+  const std::string ignoring = std::string("trap '' HUP; exec '") + KORVANE_PROGRAM +
+                               "' generate --planes xy --revolutions 10000 --quiet";
+  const pid_t child =
+      testing::StartProgram({"/bin/sh", "-c", ignoring}, Headless(Comma), STDERR_FILENO);
+  ASSERT_TRUE(testing::UnfinishedFileGrows());
+  kill(child, SIGHUP);
+  EXPECT_EQ(testing::WaitForExit(child), Success);
+  const std::string program = ReadFile(ProgramFile::FileName);
+  EXPECT_EQ(program.substr(program.size() - 5), "M30\r\n");
+}
+
+// "--output -" writes to standard output that is a file the same bytes as to
+// a named file.
+TEST_F(CommandLinePosixTest, DashWritesToAFileAsStandardOutput) {
+  ASSERT_EQ(RunProgram(Command({"--seed", "77", "--output", "file.tap"}), Headless(Comma)).Status,
+            Success);
+  const int output = open("output.tap", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(output, 0);
+  const pid_t child = testing::StartProgram(Command({"--seed", "77", "--output", "-"}),
+                                            Headless(Comma), STDERR_FILENO, output);
+  close(output);
+  ASSERT_EQ(testing::WaitForExit(child), Success);
+  EXPECT_EQ(ReadFile("output.tap"), ReadFile("file.tap"));
+}
+
+// On a terminal a long run draws its bar.
+TEST_F(CommandLinePosixTest, ProgressBarOnATerminal) {
+  int terminal = -1;
+  int side = -1;
+  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  const pid_t child =
+      testing::StartProgram(Command({"--revolutions", "100000"}), Headless(Comma), side);
+  close(side);
+  std::string shown;
+  char chunk[256];
+  while (shown.find(" %") == std::string::npos) {
+    const ssize_t got = read(terminal, chunk, sizeof chunk);
+    if (got <= 0)
+      break;
+    shown.append(chunk, static_cast<std::size_t>(got));
+  }
+  kill(child, SIGINT);
+  EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(SIGINT));
+  close(terminal);
+  EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" %"), std::string::npos) << shown;
+}
+
+// Without a display it can use, the window's program says so and how to run
+// it; a command does not need one.
+TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
+  const auto window = RunProgram({KORVANE_PROGRAM},
+                                 {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"});
+  EXPECT_EQ(window.Status, ExitStatus::Exited(1));
+  EXPECT_EQ(window.Error,
+            "Korvane cannot open its window: the display :4242 cannot be used; on a machine "
+            "without one, run it as: xvfb-run korvane\n");
+  const auto command =
+      RunProgram({KORVANE_PROGRAM, "genrate"}, {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb"});
+  EXPECT_EQ(command.Status, ExitStatus::Exited(2));
+  EXPECT_EQ(command.Error, "korvane: unknown command 'genrate'\nTry 'korvane --help'.\n");
+  EXPECT_TRUE(ListDirectory().empty());
+}
+
+} // namespace
+} // namespace korvane
