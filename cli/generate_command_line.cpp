@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/generate_command_line.h"
 
-#include <QCoreApplication>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -132,7 +131,6 @@ int Tell(const GenerateRequest &request, const Ending &ending) {
 int RunGenerateCommand(int argc, char *argv[]) {
   std::vector<std::string> arguments(argv, argv + argc);
   arguments.erase(arguments.begin() + 1);
-  QCoreApplication application(argc, argv);
   ReadDecimalSeparator();
   const ParsedOptions options = ParseGenerateOptions(arguments);
   if (!options.Request) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `korvane` as POSIX systems run it: signals, process groups, resource
 // limits, terminals, descriptors and names as bytes.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -223,6 +224,17 @@ TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
   EXPECT_EQ(command.Status, ExitStatus::Exited(2));
   EXPECT_EQ(command.Error, "korvane: unknown command 'genrate'\nTry 'korvane --help'.\n");
   EXPECT_TRUE(ListDirectory().empty());
+}
+
+// Under a locale whose characters are not UTF-8 (cron's, env -i's) a run
+// says only its own line: nothing of the libraries' about the locale.
+TEST_F(CommandLinePosixTest, AsciiLocaleAddsNothingToWhatARunSays) {
+  for (const char *locale : {"C", "POSIX"}) {
+    const auto result = RunProgram(Command({"--seed", "3", "--planes", "xy"}), Headless(locale));
+    EXPECT_EQ(result.Status, Success) << locale;
+    EXPECT_EQ(result.Error.rfind("korvane: wrote quelm.tap (X-Y ", 0), 0u) << result.Error;
+    EXPECT_EQ(std::count(result.Error.begin(), result.Error.end(), '\n'), 1) << result.Error;
+  }
 }
 
 } // namespace

@@ -360,7 +360,8 @@ TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
     TextFile file("fixed/out.txt");
     const std::string much(3'000'000, 'a');
     file.Write(much.data(), much.size());
-    truncate("fixed/out.txt", 0);
+    if (truncate("fixed/out.txt", 0) != 0)
+      return false;
     file.Write(std::string(300, 'b').data(), 300);
     file.Write("end\r\n", 5);
     const std::string error = ErrorTextOf<InOutError>([&] { file.Close(); });
