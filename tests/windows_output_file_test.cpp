@@ -311,11 +311,15 @@ TEST(WindowsOutputFile, NextRunRemovesTheLeftoversOfKilledRuns) {
   PROCESS_INFORMATION child{};
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &child));
+  // Sizes only: the child may be writing or removing what is listed.
   std::string leftover;
   for (int tries = 0; tries < 3000 && leftover.empty(); ++tries) {
-    for (const auto &[name, bytes] : ListDirectory())
-      if (name != "out.tap" && bytes.size() >= 1000)
+    for (const auto &entry : std::filesystem::directory_iterator(".")) {
+      std::error_code gone;
+      const std::string name = entry.path().filename().string();
+      if (name != "out.tap" && std::filesystem::file_size(entry.path(), gone) >= 1000 && !gone)
         leftover = name;
+    }
     Sleep(10);
   }
   TerminateProcess(child.hProcess, 9);
