@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "generation/program_file.h"
-#include "runtime/decimal_separator.h"
 #include "runtime/separator_source.h"
 
 namespace korvane {
@@ -31,15 +30,11 @@ constexpr TextOption TextOptions[] = {
 };
 static_assert(std::size(TextOptions) == std::size(ParameterFields));
 
-// The window's default texts, with the decimal separator in force where the
-// window writes a comma (it always starts with "0,5").
+// The window's default texts, with the decimal separator in force.
 GenerationParameters Defaults() {
   GenerationParameters defaults;
-  for (const ParameterField &field : ParameterFields) {
-    std::string text = field.DefaultText;
-    std::replace(text.begin(), text.end(), ',', DecimalSeparator());
-    defaults.*field.Text = text;
-  }
+  for (const ParameterField &field : ParameterFields)
+    defaults.*field.Text = DefaultTextOf(field);
   defaults.PlaneEnabled = {true, true, true};
   return defaults;
 }
@@ -102,7 +97,7 @@ ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
       QStringLiteral("Writes one G-code program, as the window's \"G kód készítés\" does, without "
                      "a window.\nNumbers are read with the decimal separator of ") +
       SeparatorSource +
-      ";\nthe default Z factor is written with it (the window always starts with 0,5).");
+      ";\nthe default Z factor is written with it, as in the window.");
   const GenerationParameters defaults = Defaults();
   std::vector<QCommandLineOption> texts;
   for (std::size_t i = 0; i < std::size(TextOptions); ++i)

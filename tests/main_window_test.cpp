@@ -55,9 +55,14 @@ int PassesIn(const std::string &file) {
   return passes;
 }
 
+// Sets the decimal separator before the window, which writes its default
+// texts with it, is made.
+struct SeparatorBeforeTheWindow {
+  explicit SeparatorBeforeTheWindow(char separator) { SetDecimalSeparator(separator); }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetDecimalSeparator(','); }
 
   const QImage *Picture(int image) const {
     return Form.Pictures().Picture(static_cast<PlaneView>(image - 1));
@@ -67,6 +72,7 @@ protected:
   }
   void Press() { QTest::mouseClick(Controls.Button1, Qt::LeftButton); }
 
+  SeparatorBeforeTheWindow Comma{','};
   ScratchDirectory Scratch;
   RecordingMessages Messages;
   TForm1 Form{Messages};
@@ -310,17 +316,27 @@ TEST_F(MainWindowTest, MissingDataLeavesViewsAndFileAsTheyWere) {
   EXPECT_TRUE(OnlyLabel(*Picture(3)));
 }
 
-TEST_F(MainWindowTest, PointLocaleRefusesTheDefaultZFactorAndEmptiesTheViews) {
-  SetDecimalSeparator('.');
-  Press();
-  ASSERT_EQ(Messages.Errors,
+// Under a point locale the defaults are written with a point and run as
+// they are; a comma typed there is refused and empties the views.
+TEST(MainWindowPointLocale, DefaultsRunAndACommaIsRefused) {
+  const SeparatorBeforeTheWindow point('.');
+  const ScratchDirectory scratch;
+  RecordingMessages messages;
+  TForm1 form(messages);
+  const testing::WindowControls controls(form);
+  EXPECT_EQ(controls.Edit5->text(), "0.5");
+  EXPECT_EQ(form.Record().ZFactorText, "0.5");
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  EXPECT_EQ(messages.Errors, std::vector<std::string>{});
+  EXPECT_NE(form.Pictures().Picture(CombinedView), nullptr);
+  EXPECT_NE(ReadFile(ProgramFile::FileName).find("(Z szorz\xF3:0.5)"), std::string::npos);
+
+  controls.Edit5->setText("0,5");
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  ASSERT_EQ(messages.Errors,
             std::vector<std::string>{"'0,5' is not a valid floating point value."});
-  for (int image = 1; image <= 4; ++image)
-    EXPECT_EQ(Picture(image), nullptr);
-  Controls.Edit5->setText("0.5");
-  Press();
-  EXPECT_EQ(Messages.Errors.size(), 1u);
-  EXPECT_NE(Picture(1), nullptr);
+  for (const PlaneView view : AllPlaneViews)
+    EXPECT_EQ(form.Pictures().Picture(view), nullptr);
 }
 
 // Counts the paint events of a widget.

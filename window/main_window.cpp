@@ -285,7 +285,7 @@ void TForm1::AttachHandlers() {
 
 void TForm1::OnCreate() {
   for (std::size_t i = 0; i < std::size(FieldPlaces); ++i)
-    (this->*FieldPlaces[i].Edit)->setText(ParameterFields[i].DefaultText);
+    (this->*FieldPlaces[i].Edit)->setText(QString::fromStdString(DefaultTextOf(ParameterFields[i])));
   Edit1->selectAll();
   Parameters.PlaneEnabled = {true, true, true};
   PlaneColor = PassColors;

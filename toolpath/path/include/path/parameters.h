@@ -59,6 +59,11 @@ consteval const ParameterField &FieldOf(double ToolpathNumbers::*value) {
   throw "a number without a field";
 }
 
+// The field's default text with the decimal separator in force: "0,5" where
+// the separator is a comma, "0.5" where it is a point, so that the defaults
+// are always a valid run.
+std::string DefaultTextOf(const ParameterField &field);
+
 inline bool AnyPlaneEnabled(const PlaneFlags &enabled) {
   return enabled[PlaneXY] || enabled[PlaneYZ] || enabled[PlaneXZ];
 }
