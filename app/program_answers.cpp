@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program_answers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 namespace {
@@ -20,6 +23,33 @@ constexpr const char *HelpText =
     "  -v, --version  Show the version and exit.\n";
 
 constexpr const char *VersionText = "korvane " KORVANE_VERSION "\n";
+
+// Qt's own options, which the window program takes (with one dash or two):
+// those followed by a value and those that stand alone. Either kind may also
+// be written "-name=value".
+constexpr std::string_view QtOptionsWithValue[] = {
+    "style",         "stylesheet", "platform",        "platformpluginpath",
+    "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon",
+    "qwindowtitle",  "session",    "display",         "geometry",
+    "qmljsdebugger", "dialogs",    "fontengine"};
+constexpr std::string_view QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb"};
+
+bool Listed(std::string_view name, const std::string_view *begin, const std::string_view *end) {
+  return std::find(begin, end, name) != end;
+}
+
+// How many arguments Qt's option at argv[i] takes, itself included; 0 when
+// it is none of Qt's options.
+int QtOptionLength(int i, int argc, char *argv[]) {
+  std::string_view name = argv[i];
+  name.remove_prefix(name.starts_with("--") ? 2 : 1);
+  const std::size_t equals = name.find('=');
+  const bool valueGiven = equals != std::string_view::npos;
+  name = name.substr(0, equals);
+  if (Listed(name, std::begin(QtOptionsWithValue), std::end(QtOptionsWithValue)))
+    return valueGiven || i + 1 == argc ? 1 : 2;
+  return Listed(name, std::begin(QtFlags), std::end(QtFlags)) ? 1 : 0;
+}
 
 bool Is(const char *argument, const char *shortName, const char *longName) {
   return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
@@ -45,6 +75,14 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[]) {
   if (argc > 1 && argv[1][0] != '-') {
     std::fprintf(stderr, "korvane: unknown command '%s'\nTry 'korvane --help'.\n", argv[1]);
     return 2;
+  }
+  for (int i = 1; i < argc;) {
+    const int length = argv[i][0] == '-' ? QtOptionLength(i, argc, argv) : 1;
+    if (length == 0) {
+      std::fprintf(stderr, "korvane: unknown option '%s'\nTry 'korvane --help'.\n", argv[i]);
+      return 2;
+    }
+    i += length;
   }
   return std::nullopt;
 }

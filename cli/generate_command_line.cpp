@@ -16,6 +16,7 @@
 #include "cli/terminal_progress.h"
 #include "cli/unseen_views.h"
 #include "files/in_out_error.h"
+#include "path/value_error.h"
 #include "runtime/decimal_separator.h"
 #include "runtime/user_messages.h"
 
@@ -78,12 +79,15 @@ std::string JsonOutcome(const GenerateRequest &request, const RunOutcome &outcom
          ", \"xz\": " + std::to_string(outcome.Points[PlaneXZ]) + "}}\n";
 }
 
-std::string JsonError(const std::string &text) { return "{\"error\": " + JsonString(text) + "}\n"; }
-
-// The error as the window's box shows it; a file error names the file.
+// The error as the window's box shows it, after what it is about: the file
+// for a file error, the option for a value's error.
 std::string ErrorText(const UserError &failure, const std::string &output) {
   const std::string text = ErrorBoxText(failure.what());
-  return dynamic_cast<const InOutError *>(&failure) != nullptr ? output + ": " + text : text;
+  if (dynamic_cast<const InOutError *>(&failure) != nullptr)
+    return output + ": " + text;
+  if (const auto *value = dynamic_cast<const ValueError *>(&failure))
+    return "--" + std::string(OptionNameOf(value->FieldIndex())) + ": " + text;
+  return text;
 }
 
 // Runs the request; returns nothing when a cancel signal stopped it.
@@ -111,17 +115,32 @@ std::optional<Ending> Run(const GenerateRequest &request) {
   return ending;
 }
 
+// Where the JSON goes: standard output, unless the program goes there.
+std::FILE *JsonStream(bool programToStandardOutput) {
+  return programToStandardOutput ? stderr : stdout;
+}
+
+// Tells a refusal or error: as prose on standard error, and as JSON when
+// asked for, which replaces the prose when the two would share standard
+// error.
+int TellFailure(const std::string &prose, const std::string &json, bool programToStandardOutput,
+                int exitCode) {
+  if (json.empty() || !programToStandardOutput)
+    std::fputs(prose.c_str(), stderr);
+  if (!json.empty())
+    Print(JsonStream(programToStandardOutput), json);
+  return exitCode;
+}
+
 int Tell(const GenerateRequest &request, const Ending &ending) {
-  std::FILE *report = request.Output == StandardOutputName ? stderr : stdout;
-  if (!ending.Outcome) {
-    Say(ending.Error);
-    if (request.Json)
-      Print(report, JsonError(ending.Error));
-    return 1;
-  }
-  if (!request.Quiet)
+  const bool programToStandardOutput = request.Output == StandardOutputName;
+  if (!ending.Outcome)
+    return TellFailure("korvane: " + ending.Error + "\n",
+                       request.Json ? JsonError(ending.Error) : "", programToStandardOutput, 1);
+  if (!request.Quiet && !(request.Json && programToStandardOutput))
     Say(Summary(request, *ending.Outcome));
-  if (request.Json && !Print(report, JsonOutcome(request, *ending.Outcome)))
+  if (request.Json &&
+      !Print(JsonStream(programToStandardOutput), JsonOutcome(request, *ending.Outcome)))
     return 1;
   return 0;
 }
@@ -134,10 +153,9 @@ int RunGenerateCommand(int argc, char *argv[]) {
   ReadDecimalSeparator();
   const ParsedOptions options = ParseGenerateOptions(arguments);
   if (!options.Request) {
-    if (options.ExitCode != 0) {
-      std::fputs(options.Answer.c_str(), stderr);
-      return options.ExitCode;
-    }
+    if (options.ExitCode != 0)
+      return TellFailure(options.Answer, options.JsonAnswer, options.ProgramToStandardOutput,
+                         options.ExitCode);
     return Print(stdout, options.Answer) ? 0 : 1;
   }
   CatchCancelSignals();

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/generate_options.h"
 
-#include <QCommandLineParser>
-#include <QStringList>
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
+#include "cli/json_text.h"
 #include "generation/program_file.h"
 #include "runtime/separator_source.h"
 
@@ -15,20 +15,45 @@ namespace {
 
 constexpr const char *UsageHint = "Try 'korvane generate --help' for the options.";
 
-// The option of each of the five texts, in the order of ParameterFields.
-struct TextOption {
-  const char *Name;
-  const char *Help;
+// What an option sets.
+enum class Setting { Text, Planes, Seed, Output, Quiet, Json, Help, Version };
+
+// One option: its long name, its one-letter name ('\0': none), what it sets
+// (for a text, which of the five fields) and whether a value follows it.
+struct Option {
+  std::string_view Name;
+  char Letter;
+  Setting Sets;
+  std::size_t Field = 0;
+
+  bool TakesValue() const {
+    return Sets == Setting::Text || Sets == Setting::Planes || Sets == Setting::Seed ||
+           Sets == Setting::Output;
+  }
 };
 
-constexpr TextOption TextOptions[] = {
-    {"radius", "The radius (\"Rádiusz\")."},
-    {"deviation", "The maximum deviation (\"Max. kitérés\")."},
-    {"angle-step", "The maximum angle step in degrees (\"Max.szög növekmény\")."},
-    {"revolutions", "The number of revolutions (\"Körüljárások száma\")."},
-    {"z-factor", "The Z factor (\"Z szorzó\")."},
+// The five texts' options come first, in the order of ParameterFields.
+constexpr Option Options[] = {
+    {"radius", '\0', Setting::Text, 0},     {"deviation", '\0', Setting::Text, 1},
+    {"angle-step", '\0', Setting::Text, 2}, {"revolutions", '\0', Setting::Text, 3},
+    {"z-factor", '\0', Setting::Text, 4},   {"planes", '\0', Setting::Planes},
+    {"seed", '\0', Setting::Seed},          {"output", '\0', Setting::Output},
+    {"quiet", 'q', Setting::Quiet},         {"json", '\0', Setting::Json},
+    {"help", 'h', Setting::Help},           {"version", 'v', Setting::Version},
 };
-static_assert(std::size(TextOptions) == std::size(ParameterFields));
+static_assert(Options[std::size(ParameterFields) - 1].Field == std::size(ParameterFields) - 1);
+
+const Option *OptionNamed(std::string_view name) {
+  const auto *found = std::find_if(std::begin(Options), std::end(Options),
+                                   [&](const Option &option) { return option.Name == name; });
+  return found == std::end(Options) ? nullptr : found;
+}
+
+const Option *OptionLettered(char letter) {
+  const auto *found = std::find_if(std::begin(Options), std::end(Options),
+                                   [&](const Option &option) { return option.Letter == letter; });
+  return found == std::end(Options) ? nullptr : found;
+}
 
 // The window's default texts, with the decimal separator in force.
 GenerationParameters Defaults() {
@@ -39,119 +64,240 @@ GenerationParameters Defaults() {
   return defaults;
 }
 
+std::string HelpText(const GenerationParameters &defaults) {
+  return "Usage: korvane generate [options]\n"
+         "Writes one G-code program, as the window's \"G kód készítés\" does, without a window.\n"
+         "Numbers are read with the decimal separator of " +
+         std::string(SeparatorSource) +
+         ";\n"
+         "the default Z factor is written with it, as in the window.\n"
+         "\n"
+         "Options:\n"
+         "  --radius <TEXT>       The radius (\"Rádiusz\"). Default: " +
+         defaults.RadiusText +
+         ".\n"
+         "  --deviation <TEXT>    The maximum deviation (\"Max. kitérés\"). Default: " +
+         defaults.MaxDeviationText +
+         ".\n"
+         "  --angle-step <TEXT>   The maximum angle step in degrees (\"Max.szög\n"
+         "                        növekmény\"). Default: " +
+         defaults.MaxAngleStepText +
+         ".\n"
+         "  --revolutions <TEXT>  The number of revolutions (\"Körüljárások száma\").\n"
+         "                        Default: " +
+         defaults.RevolutionsText +
+         ".\n"
+         "  --z-factor <TEXT>     The Z factor (\"Z szorzó\"). Default: " +
+         defaults.ZFactorText +
+         ".\n"
+         "  --planes <LIST>       The planes to run, comma-separated from xy, yz, xz;\n"
+         "                        empty for none. Default: all.\n"
+         "  --seed <N>            Run with N (0 ... 4294967295) in place of the clock's\n"
+         "                        milliseconds since midnight.\n"
+         "  --output <FILE>       Where the program goes; - for standard output. Default:\n"
+         "                        quelm.tap.\n"
+         "  -q, --quiet           No progress and no summary.\n"
+         "  --json                Tell the outcome as one JSON object on standard output\n"
+         "                        (on standard error when the program goes to standard\n"
+         "                        output).\n"
+         "  -h, --help            Show these options and exit.\n"
+         "  -v, --version         Show the version and exit.\n";
+}
+
 const char *const PlaneNames[PlaneCount] = {"xy", "yz", "xz"};
 
-// Arguments reach the parser one byte to one character (Latin-1), so that
-// every byte comes back out of it unchanged.
-QString FromBytes(const std::string &bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string ToBytes(const QString &text) { return text.toLatin1().toStdString(); }
-
-ParsedOptions UsageMistake(const QString &what) {
-  return {std::nullopt, "korvane: " + ToBytes(what) + "\n" + UsageHint + "\n", 2};
-}
-
-std::optional<PlaneFlags> PlanesFrom(const QString &list) {
+std::optional<PlaneFlags> PlanesFrom(const std::string &list) {
   PlaneFlags enabled{};
-  if (list.isEmpty())
+  if (list.empty())
     return enabled;
-  for (const QString &name : list.split(',')) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(list.find(',', start), list.size());
+    const std::string_view name(list.data() + start, end - start);
     const auto *found = std::find(std::begin(PlaneNames), std::end(PlaneNames), name);
     if (found == std::end(PlaneNames))
       return std::nullopt;
     enabled[found - std::begin(PlaneNames)] = true;
+    if (end == list.size())
+      return enabled;
+    start = end + 1;
   }
-  return enabled;
 }
 
-std::optional<std::uint32_t> SeedFrom(const QString &text) {
-  bool ok = false;
-  const qulonglong value = text.toULongLong(&ok);
-  const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-    return c >= '0' && c <= '9';
-  });
-  if (!ok || !digitsOnly || value > 0xFFFFFFFFull)
+// Decimal digits only, leading zeros allowed, up to 4294967295.
+std::optional<std::uint32_t> SeedFrom(const std::string &text) {
+  if (text.empty())
     return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9')
+      return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (value > 0xFFFFFFFFull)
+      return std::nullopt;
+  }
   return static_cast<std::uint32_t>(value);
 }
 
-std::string HelpText(const QCommandLineParser &parser) {
-  const QString help = parser.helpText();
-  return "Usage: korvane generate [options]" + help.mid(help.indexOf('\n')).toStdString();
+// What the arguments asked for, before the values are checked: the first
+// mistake in how they were written, if any.
+struct Reading {
+  GenerateRequest Request;
+  std::optional<std::string> Planes;
+  std::optional<std::string> Seed;
+  std::vector<std::string> Positional;
+  bool Help = false;
+  bool Version = false;
+  std::string Mistake;
+
+  void Note(const std::string &mistake) {
+    if (Mistake.empty())
+      Mistake = mistake;
+  }
+
+  void Set(const Option &option, const std::string &value) {
+    switch (option.Sets) {
+    case Setting::Text:
+      Request.Parameters.*ParameterFields[option.Field].Text = value;
+      return;
+    case Setting::Planes:
+      Planes = value;
+      return;
+    case Setting::Seed:
+      Seed = value;
+      return;
+    case Setting::Output:
+      Request.Output = value;
+      return;
+    case Setting::Quiet:
+      Request.Quiet = true;
+      return;
+    case Setting::Json:
+      Request.Json = true;
+      return;
+    case Setting::Help:
+      Help = true;
+      return;
+    case Setting::Version:
+      Version = true;
+      return;
+    }
+  }
+};
+
+// "--name", "--name=value" or "--name value"; returns the place of the last
+// argument it took.
+std::size_t ReadLongOption(const std::vector<std::string> &arguments, std::size_t at,
+                           Reading &reading) {
+  const std::string &argument = arguments[at];
+  const std::size_t equals = argument.find('=');
+  const std::string written = argument.substr(0, equals);
+  const Option *option = OptionNamed(std::string_view(written).substr(2));
+  if (option == nullptr) {
+    reading.Note("Unknown option '" + written + "'.");
+    return at;
+  }
+  if (!option->TakesValue()) {
+    if (equals != std::string::npos)
+      reading.Note("Unexpected value after '" + written + "'.");
+    else
+      reading.Set(*option, "");
+    return at;
+  }
+  if (equals != std::string::npos) {
+    reading.Set(*option, argument.substr(equals + 1));
+    return at;
+  }
+  if (at + 1 == arguments.size()) {
+    reading.Note("Missing value after '" + written + "'.");
+    return at;
+  }
+  reading.Set(*option, arguments[at + 1]);
+  return at + 1;
 }
 
-QStringList ArgumentList(const std::vector<std::string> &arguments) {
-  QStringList list;
-  for (const std::string &argument : arguments)
-    list.append(FromBytes(argument));
-  return list;
+// "-q", or several letters at once ("-qh").
+void ReadLetters(const std::string &argument, Reading &reading) {
+  for (const char letter : argument.substr(1)) {
+    const Option *option = OptionLettered(letter);
+    if (option == nullptr)
+      reading.Note("Unknown option '-" + std::string(1, letter) + "'.");
+    else
+      reading.Set(*option, "");
+  }
+}
+
+Reading Read(const std::vector<std::string> &arguments) {
+  Reading reading;
+  reading.Request.Parameters = Defaults();
+  reading.Request.Output = ProgramFile::FileName;
+  bool optionsEnded = false;
+  for (std::size_t at = 1; at < arguments.size(); ++at) {
+    const std::string &argument = arguments[at];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-')
+      reading.Positional.push_back(argument);
+    else if (argument == "--")
+      optionsEnded = true;
+    else if (argument[1] == '-')
+      at = ReadLongOption(arguments, at, reading);
+    else
+      ReadLetters(argument, reading);
+  }
+  return reading;
+}
+
+// The first mistake in the values, once the arguments were read well.
+std::string ValueMistake(Reading &reading) {
+  if (!reading.Positional.empty())
+    return "unexpected argument '" + reading.Positional.front() + "'";
+  if (reading.Planes) {
+    const std::optional<PlaneFlags> enabled = PlanesFrom(*reading.Planes);
+    if (!enabled)
+      return "planes must be a comma-separated list of xy, yz and xz";
+    reading.Request.Parameters.PlaneEnabled = *enabled;
+  }
+  if (reading.Seed) {
+    reading.Request.Seed = SeedFrom(*reading.Seed);
+    if (!reading.Request.Seed)
+      return "the seed must be a whole number from 0 to 4294967295";
+  }
+  return "";
+}
+
+ParsedOptions Answer(const std::string &text) {
+  ParsedOptions parsed;
+  parsed.Answer = text;
+  return parsed;
+}
+
+ParsedOptions UsageMistake(const std::string &what, const GenerateRequest &request) {
+  ParsedOptions parsed;
+  parsed.Answer = "korvane: " + what + "\n" + UsageHint + "\n";
+  parsed.ExitCode = 2;
+  if (request.Json)
+    parsed.JsonAnswer = JsonError(what);
+  parsed.ProgramToStandardOutput = request.Output == StandardOutputName;
+  return parsed;
 }
 
 } // namespace
 
+const char *OptionNameOf(std::size_t fieldIndex) { return Options[fieldIndex].Name.data(); }
+
 ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Writes one G-code program, as the window's \"G kód készítés\" does, without "
-                     "a window.\nNumbers are read with the decimal separator of ") +
-      SeparatorSource +
-      ";\nthe default Z factor is written with it, as in the window.");
-  const GenerationParameters defaults = Defaults();
-  std::vector<QCommandLineOption> texts;
-  for (std::size_t i = 0; i < std::size(TextOptions); ++i)
-    texts.emplace_back(TextOptions[i].Name,
-                       QString::fromUtf8(TextOptions[i].Help) + " Default: " +
-                           QString::fromStdString(defaults.*ParameterFields[i].Text) + ".",
-                       "TEXT");
-  const QCommandLineOption planes(
-      "planes", "The planes to run, comma-separated from xy, yz, xz; empty for none. Default: all.",
-      "LIST");
-  const QCommandLineOption seed(
-      "seed", "Run with N (0 ... 4294967295) in place of the clock's milliseconds since midnight.",
-      "N");
-  const QCommandLineOption output(
-      "output", "Where the program goes; - for standard output. Default: quelm.tap.", "FILE");
-  const QCommandLineOption quiet({"q", "quiet"}, "No progress and no summary.");
-  const QCommandLineOption json(
-      "json", "Tell the outcome as one JSON object on standard output (on standard error when "
-              "the program goes to standard output).");
-  const QCommandLineOption help({"h", "help"}, "Show these options and exit.");
-  const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
-  for (const QCommandLineOption &option : texts)
-    parser.addOption(option);
-  parser.addOptions({planes, seed, output, quiet, json, help, version});
-
-  if (!parser.parse(ArgumentList(arguments)))
-    return UsageMistake(parser.errorText());
-  if (parser.isSet(help))
-    return {std::nullopt, HelpText(parser), 0};
-  if (parser.isSet(version))
-    return {std::nullopt, "korvane " KORVANE_VERSION "\n", 0};
-  if (!parser.positionalArguments().isEmpty())
-    return UsageMistake("unexpected argument '" + parser.positionalArguments().first() + "'");
-
-  GenerateRequest request;
-  request.Parameters = defaults;
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    if (parser.isSet(texts[i]))
-      request.Parameters.*ParameterFields[i].Text = ToBytes(parser.value(texts[i]));
-  if (parser.isSet(planes)) {
-    const std::optional<PlaneFlags> enabled = PlanesFrom(parser.value(planes));
-    if (!enabled)
-      return UsageMistake("planes must be a comma-separated list of xy, yz and xz");
-    request.Parameters.PlaneEnabled = *enabled;
-  }
-  if (parser.isSet(seed)) {
-    request.Seed = SeedFrom(parser.value(seed));
-    if (!request.Seed)
-      return UsageMistake("the seed must be a whole number from 0 to 4294967295");
-  }
-  request.Output = parser.isSet(output) ? ToBytes(parser.value(output)) : ProgramFile::FileName;
-  request.Quiet = parser.isSet(quiet);
-  request.Json = parser.isSet(json);
-  return {request, "", 0};
+  Reading reading = Read(arguments);
+  if (!reading.Mistake.empty())
+    return UsageMistake(reading.Mistake, reading.Request);
+  if (reading.Help)
+    return Answer(HelpText(Defaults()));
+  if (reading.Version)
+    return Answer("korvane " KORVANE_VERSION "\n");
+  const std::string mistake = ValueMistake(reading);
+  if (!mistake.empty())
+    return UsageMistake(mistake, reading.Request);
+  ParsedOptions parsed;
+  parsed.Request = reading.Request;
+  return parsed;
 }
 
 } // namespace korvane

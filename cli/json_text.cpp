@@ -63,4 +63,6 @@ std::string JsonString(std::string_view bytes) {
   return json + "\"";
 }
 
+std::string JsonError(std::string_view text) { return "{\"error\": " + JsonString(text) + "}\n"; }
+
 } // namespace korvane

@@ -150,8 +150,8 @@ TEST_F(CommandLinePosixTest, InterruptStopsAShellLoop) {
   const std::string loop = std::string("for s in 1 2 3; do echo $s >> started; '") +
                            KORVANE_PROGRAM +
                            "' generate --seed $s --revolutions 100000 --quiet; done";
-  const pid_t shell = testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma),
-                                            STDERR_FILENO, -1, true);
+  const pid_t shell =
+      testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma), STDERR_FILENO, -1, true);
   ASSERT_TRUE(testing::UnfinishedFileGrows());
   kill(-shell, SIGINT);
   EXPECT_EQ(testing::WaitForExit(shell), ExitStatus::KilledBy(SIGINT));
@@ -213,8 +213,8 @@ TEST_F(CommandLinePosixTest, ProgressBarOnATerminal) {
 // Without a display it can use, the window's program says so and how to run
 // it; a command does not need one.
 TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
-  const auto window = RunProgram({KORVANE_PROGRAM},
-                                 {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"});
+  const auto window =
+      RunProgram({KORVANE_PROGRAM}, {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"});
   EXPECT_EQ(window.Status, ExitStatus::Exited(1));
   EXPECT_EQ(window.Error,
             "Korvane cannot open its window: the display :4242 cannot be used; on a machine "
@@ -223,6 +223,40 @@ TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
       RunProgram({KORVANE_PROGRAM, "genrate"}, {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb"});
   EXPECT_EQ(command.Status, ExitStatus::Exited(2));
   EXPECT_EQ(command.Error, "korvane: unknown command 'genrate'\nTry 'korvane --help'.\n");
+  EXPECT_TRUE(ListDirectory().empty());
+}
+
+// An option that is neither Korvane's nor one of Qt's own is a usage
+// mistake, display or not; Qt's own reach the window's program, which then
+// finds the display it cannot use.
+TEST_F(CommandLinePosixTest, UnknownOptionsAreMistakesAndQtsOwnPassOn) {
+  const std::vector<std::string> display = {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb",
+                                            "PATH=/usr/bin:/bin"};
+  const std::string unusable = "Korvane cannot open its window: the display :4242 cannot be "
+                               "used; on a machine without one, run it as: xvfb-run korvane\n";
+  const struct {
+    std::vector<std::string> Arguments;
+    ExitStatus Status;
+    std::string Error;
+  } rows[] = {
+      {{"--bogus"},
+       ExitStatus::Exited(2),
+       "korvane: unknown option '--bogus'\nTry 'korvane --help'.\n"},
+      {{"-V"}, ExitStatus::Exited(2), "korvane: unknown option '-V'\nTry 'korvane --help'.\n"},
+      {{"-style", "fusion", "--bogus"},
+       ExitStatus::Exited(2),
+       "korvane: unknown option '--bogus'\nTry 'korvane --help'.\n"},
+      {{"-style", "fusion", "-reverse", "--qwindowtitle=x", "-geometry", "800x600"},
+       ExitStatus::Exited(1),
+       unusable},
+  };
+  for (const auto &row : rows) {
+    std::vector<std::string> arguments = row.Arguments;
+    arguments.insert(arguments.begin(), KORVANE_PROGRAM);
+    const auto result = RunProgram(arguments, display);
+    EXPECT_EQ(result.Status, row.Status) << row.Arguments.back();
+    EXPECT_EQ(result.Error, row.Error) << row.Arguments.back();
+  }
   EXPECT_TRUE(ListDirectory().empty());
 }
 

@@ -152,20 +152,27 @@ TEST_F(CommandLineTest, SummaryNamesTheFileThePassesAndTheSeed) {
 }
 
 // Each refusal and error gives the text the window's run gives (with the
-// window's own views) on standard error, exit 1, and leaves the output as it
-// was.
+// window's own views) on standard error, after the option whose value
+// caused it, exit 1, and leaves the output as it was.
 TEST_F(CommandLineTest, ErrorsGiveTheWindowsTextAndTouchNothing) {
   SetDecimalSeparator(',');
   const struct {
     std::vector<std::string> Options;
     GenerationParameters Parameters;
+    std::string Where;
   } rows[] = {
-      {{"--radius", "x"}, {"x", "2", "2", "1", "0,5", {true, true, true}}},
-      {{"--radius", "-2", "--deviation", "2"}, {"-2", "2", "2", "1", "0,5", {true, true, true}}},
-      {{"--z-factor", "1E400"}, {"30", "2", "2", "1", "1E400", {true, true, true}}},
-      {{"--angle-step", "0"}, {"30", "2", "0", "1", "0,5", {true, true, true}}},
-      {{"--revolutions", "1E300"}, {"30", "2", "2", "1E300", "0,5", {true, true, true}}},
-      {{"--z-factor", "-1E308"}, {"30", "2", "2", "1", "-1E308", {true, true, true}}},
+      {{"--radius", "x"}, {"x", "2", "2", "1", "0,5", {true, true, true}}, "--radius: "},
+      {{"--radius", "-2", "--deviation", "2"},
+       {"-2", "2", "2", "1", "0,5", {true, true, true}},
+       ""},
+      {{"--z-factor", "1E400"}, {"30", "2", "2", "1", "1E400", {true, true, true}}, "--z-factor: "},
+      {{"--angle-step", "0"}, {"30", "2", "0", "1", "0,5", {true, true, true}}, "--angle-step: "},
+      {{"--deviation", "-1"}, {"30", "-1", "2", "1", "0,5", {true, true, true}}, "--deviation: "},
+      {{"--revolutions", "1E300"}, {"30", "2", "2", "1E300", "0,5", {true, true, true}}, ""},
+      {{"--z-factor", "-1E308"}, {"30", "2", "2", "1", "-1E308", {true, true, true}}, ""},
+      {{"--revolutions", "1,5x"},
+       {"30", "2", "2", "1,5x", "0,5", {true, true, true}},
+       "--revolutions: "},
   };
   for (const auto &row : rows) {
     WriteFile(ProgramFile::FileName, Previous);
@@ -173,7 +180,7 @@ TEST_F(CommandLineTest, ErrorsGiveTheWindowsTextAndTouchNothing) {
     const std::string error =
         testing::ErrorTextOf([&] { Generate(row.Parameters, &windowViews, Messages, {4242}); });
     ASSERT_NE(error, "") << row.Options[1];
-    const std::string expected = "korvane: " + ErrorBoxText(error) + "\n";
+    const std::string expected = "korvane: " + row.Where + ErrorBoxText(error) + "\n";
     WriteFile(ProgramFile::FileName, Previous);
     const auto result = RunProgram(Command(row.Options), Headless(Comma.Locale));
     EXPECT_EQ(result.Status, ExitStatus::Exited(1)) << row.Options[1];
@@ -239,7 +246,7 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
        Headless(Comma.Locale),
        ExitStatus::Exited(2),
        "",
-       "korvane: Unknown option 'help-all'.\nTry 'korvane generate --help' for the options.\n",
+       "korvane: Unknown option '--help-all'.\nTry 'korvane generate --help' for the options.\n",
        false},
       {{"genrate", "--radius", "5"},
        Headless(Comma.Locale),
@@ -258,8 +265,26 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
       {{"generate", "--quiet", "--json", "--radius", "x"},
        Headless(Comma.Locale),
        ExitStatus::Exited(1),
-       "{\"error\": \"'x' is not a valid floating point value.\"}\n",
-       "korvane: 'x' is not a valid floating point value.\n",
+       "{\"error\": \"--radius: 'x' is not a valid floating point value.\"}\n",
+       "korvane: --radius: 'x' is not a valid floating point value.\n",
+       false},
+      {{"generate", "--json", "--bogus"},
+       Headless(Comma.Locale),
+       ExitStatus::Exited(2),
+       "{\"error\": \"Unknown option '--bogus'.\"}\n",
+       "korvane: Unknown option '--bogus'.\nTry 'korvane generate --help' for the options.\n",
+       false},
+      {{"generate", "--output", "-", "--json", "--seed", "x"},
+       Headless(Comma.Locale),
+       ExitStatus::Exited(2),
+       "",
+       "{\"error\": \"the seed must be a whole number from 0 to 4294967295\"}\n",
+       false},
+      {{"generate", "--json", "--output=-", "--radius", "x"},
+       Headless(Comma.Locale),
+       ExitStatus::Exited(1),
+       "",
+       "{\"error\": \"--radius: 'x' is not a valid floating point value.\"}\n",
        false},
       {{"generate", "--output", "nodir/x.tap"},
        Headless(Comma.Locale),
@@ -366,7 +391,8 @@ TEST_F(CommandLineTest, JsonTellsTheOutcome) {
 }
 
 // "--output -" writes the same bytes to standard output (here a pipe) as to
-// a named file, and the JSON then goes to standard error.
+// a named file, and the JSON then goes to standard error in place of the
+// summary, so that standard error is JSON alone.
 TEST_F(CommandLineTest, DashWritesTheProgramToStandardOutput) {
   const auto toFile = RunProgram(Command({"--seed", "77", "--output", "file.tap", "--json"}),
                                  Headless(Comma.Locale));
@@ -377,8 +403,7 @@ TEST_F(CommandLineTest, DashWritesTheProgramToStandardOutput) {
   EXPECT_EQ(piped.Output, ReadFile("file.tap"));
   std::string json = toFile.Output;
   json.replace(json.find("\"file.tap\""), 10, "\"-\"");
-  EXPECT_EQ(piped.Error.substr(piped.Error.find('\n') + 1), json);
-  EXPECT_EQ(piped.Error.rfind("korvane: wrote - (", 0), 0u) << piped.Error;
+  EXPECT_EQ(piped.Error, json);
   EXPECT_EQ(ListDirectory().size(), 1u);
 }
 

@@ -63,7 +63,6 @@ struct SeparatorBeforeTheWindow {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-
   const QImage *Picture(int image) const {
     return Form.Pictures().Picture(static_cast<PlaneView>(image - 1));
   }
@@ -314,6 +313,36 @@ TEST_F(MainWindowTest, MissingDataLeavesViewsAndFileAsTheyWere) {
     GTEST_SKIP() << "this platform draws the labels' letters as boxes";
   EXPECT_TRUE(OnlyLabel(*Picture(2)));
   EXPECT_TRUE(OnlyLabel(*Picture(3)));
+}
+
+// After an error about one field's value the focus goes to that field, its
+// text selected; after an error of no one field it stays where it was.
+TEST_F(MainWindowTest, ErrorOfAFieldsValueFocusesTheField) {
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  const struct {
+    QLineEdit *Edit;
+    const char *Text;
+    QWidget *Focused;
+  } rows[] = {
+      {Controls.Edit3, "x", Controls.Edit3},     {Controls.Edit2, "-1", Controls.Edit2},
+      {Controls.Edit1, "0", Controls.Edit1},     {Controls.Edit4, "1,5x", Controls.Edit4},
+      {Controls.Edit5, "1E400", Controls.Edit5}, {Controls.Edit3, "-2", Controls.Button1},
+  };
+  for (const auto &row : rows) {
+    const QString before = row.Edit->text();
+    row.Edit->setText(row.Text);
+    if (row.Focused == Controls.Button1)
+      Controls.Edit2->setText("2");
+    Controls.Button1->setFocus();
+    Press();
+    EXPECT_EQ(QApplication::focusWidget(), row.Focused) << row.Text;
+    if (row.Focused == row.Edit) {
+      EXPECT_EQ(row.Edit->selectedText(), row.Text);
+    }
+    row.Edit->setText(before);
+  }
+  EXPECT_EQ(Messages.Errors.size(), std::size(rows));
 }
 
 // Under a point locale the defaults are written with a point and run as

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "path/value_error.h"
 #include "runtime/decimal_separator.h"
 #include "window/caption_click.h"
 #include "window/contrast.h"
@@ -285,7 +286,8 @@ void TForm1::AttachHandlers() {
 
 void TForm1::OnCreate() {
   for (std::size_t i = 0; i < std::size(FieldPlaces); ++i)
-    (this->*FieldPlaces[i].Edit)->setText(QString::fromStdString(DefaultTextOf(ParameterFields[i])));
+    (this->*FieldPlaces[i].Edit)
+        ->setText(QString::fromStdString(DefaultTextOf(ParameterFields[i])));
   Edit1->selectAll();
   Parameters.PlaneEnabled = {true, true, true};
   PlaneColor = PassColors;
@@ -324,9 +326,13 @@ void TForm1::Button1Click() {
   Running = &progress;
   Views.SetPixelRatio(devicePixelRatioF());
   std::optional<RunOutcome> outcome;
+  std::optional<std::size_t> wrongField;
   try {
     outcome = Generate(record, &Views, Messages, surroundings);
   } catch (const RunCancelled &) {
+  } catch (const ValueError &failure) {
+    error = failure.what();
+    wrongField = failure.FieldIndex();
   } catch (const UserError &failure) {
     error = failure.what();
   }
@@ -341,6 +347,16 @@ void TForm1::Button1Click() {
     Outcome->Say(OutcomeWords(*outcome));
   if (error)
     Messages.ShowError(ErrorBoxText(*error));
+  if (wrongField)
+    FocusField(*wrongField);
+}
+
+// After an error about a field's value, the field is where the user types
+// next, its text selected to be typed over.
+void TForm1::FocusField(std::size_t fieldIndex) {
+  QLineEdit *edit = this->*FieldPlaces[fieldIndex].Edit;
+  edit->setFocus();
+  edit->selectAll();
 }
 
 void TForm1::changeEvent(QEvent *event) {

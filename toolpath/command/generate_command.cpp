@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numbers/parse_number.h"
+#include "path/value_error.h"
 
 namespace korvane {
 namespace {
@@ -31,15 +32,20 @@ public:
 
 ToolpathNumbers ParseNumbers(const GenerationParameters &parameters) {
   ToolpathNumbers numbers{};
-  for (const ParameterField &field : ParameterFields)
-    numbers.*field.Value = ParseNumber(parameters.*field.Text);
+  for (const ParameterField &field : ParameterFields) {
+    try {
+      numbers.*field.Value = ParseNumber(parameters.*field.Text);
+    } catch (const UserError &failure) {
+      throw ValueError(field, failure);
+    }
+  }
   return numbers;
 }
 
 namespace {
 
-std::optional<RunOutcome> GenerateUnguarded(const GenerationParameters &parameters,
-                                            ViewSink *views, UserMessages &messages,
+std::optional<RunOutcome> GenerateUnguarded(const GenerationParameters &parameters, ViewSink *views,
+                                            UserMessages &messages,
                                             const RunSurroundings &surroundings) {
   if (SomeTextEmpty(parameters) || !AnyPlaneEnabled(parameters.PlaneEnabled)) {
     messages.ShowInformation(MissingDataText);

@@ -7,6 +7,7 @@
 #include "generation/direction_table.h"
 #include "numbers/number_text.h"
 #include "path/parameters.h"
+#include "path/value_error.h"
 #include "runtime/floating_point_error.h"
 #include "runtime/trigonometry.h"
 
@@ -26,10 +27,10 @@ std::string RangeText(std::string_view field, std::int64_t lowest) {
          FormatGeneral(static_cast<Extended>(LargestBound) / TenThousandths) + " között legyen.";
 }
 
-std::uint32_t CheckedBound(double value, std::string_view field, std::int64_t lowest) {
+std::uint32_t CheckedBound(double value, const ParameterField &field, std::int64_t lowest) {
   const std::int64_t bound = RoundHalfEven(static_cast<Extended>(value) * TenThousandths);
   if (bound < lowest || bound > LargestBound)
-    throw UserError(ErrorKind::StepOutOfRange, RangeText(field, lowest));
+    throw ValueError(field, UserError(ErrorKind::StepOutOfRange, RangeText(field.Name(), lowest)));
   return static_cast<std::uint32_t>(bound);
 }
 
@@ -123,9 +124,9 @@ StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &ena
   if (!MakesPoints(numbers, enabled))
     return {0, 0};
   const std::uint32_t angle = CheckedBound(
-      numbers.MaxAngleStep, FieldOf(&ToolpathNumbers::MaxAngleStep).Name(), SmallestAngleBound);
+      numbers.MaxAngleStep, FieldOf(&ToolpathNumbers::MaxAngleStep), SmallestAngleBound);
   const std::uint32_t deviation =
-      CheckedBound(numbers.MaxDeviation, FieldOf(&ToolpathNumbers::MaxDeviation).Name(), 0);
+      CheckedBound(numbers.MaxDeviation, FieldOf(&ToolpathNumbers::MaxDeviation), 0);
   return {angle, deviation};
 }
 

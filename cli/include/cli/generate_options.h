@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,16 +27,27 @@ struct GenerateRequest {
 inline constexpr const char *StandardOutputName = "-";
 
 // What the options come to: a request, or a text to print and the exit code
-// (the help and version answers with 0, a usage mistake with 2).
+// (the help and version answers with 0, a usage mistake with 2). A usage
+// mistake under --json also comes as {"error": ...}, which goes where the
+// outcome would have gone: to standard error when the program was to go to
+// standard output.
 struct ParsedOptions {
   std::optional<GenerateRequest> Request;
   std::string Answer;
   int ExitCode = 0;
+  std::string JsonAnswer;
+  bool ProgramToStandardOutput = false;
 };
 
+// The option that sets the field at this place of ParameterFields, without
+// its dashes ("radius").
+const char *OptionNameOf(std::size_t fieldIndex);
+
 // Reads the options that follow "generate" (the arguments' first entry is
-// the program's name). Every argument is taken as bytes and every text and
-// name keeps them unchanged, whatever their encoding. The default Z factor is
+// the program's name): "--name value", "--name=value", one-letter options
+// alone or together ("-qh"), and "--" before arguments that are no options.
+// Every argument is taken as bytes and every text and name keeps them
+// unchanged, whatever their encoding. The default Z factor is
 // "0" and "5" joined by the decimal separator in force.
 ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments);
 

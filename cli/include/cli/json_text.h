@@ -14,4 +14,7 @@ namespace korvane {
 // os.fsencode(json.loads(text)) gives back the bytes.
 std::string JsonString(std::string_view bytes);
 
+// A failure told as JSON: {"error": "text"} and a line end.
+std::string JsonError(std::string_view text);
+
 } // namespace korvane

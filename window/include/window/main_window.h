@@ -56,6 +56,7 @@ private:
   void AttachHandlers();
   void OnCreate();
   void CopyField(const ParameterField &field, const QLineEdit *edit);
+  void FocusField(std::size_t fieldIndex);
 
   void Edit1Change();
   void Edit2Change();

@@ -67,7 +67,7 @@ struct RunOutcome {
 };
 
 // Reads the five texts with ParseNumber, in the order of ParameterFields; the
-// first that fails ends it.
+// first that fails ends it with a ValueError that names its field.
 ToolpathNumbers ParseNumbers(const GenerationParameters &parameters);
 
 // Runs one generation into its file ("quelm.tap" in the current directory
