@@ -2,15 +2,16 @@
 """What a screen reader hears of Korvane, through the real AT-SPI bus.
 
 Started by tests/atspi-check with Korvane running under a virtual display:
-finds the window's fields, boxes, button and views by name, starts a run long
-enough for the progress dialog, checks that its bar is named, and that the
-finished run is told in the views' descriptions.
+finds the window's fields, boxes, button and views by name, starts a run that
+a named pipe holds open until its progress dialog is up, checks that the
+dialog's bar is named, and that the finished run is told in the views'
+descriptions.
 """
 import sys
 import time
 
 import atspi_tree
-from atspi_tree import korvane, named
+from atspi_tree import HeldProgram, korvane, named
 
 PATIENCE = 30  # seconds
 
@@ -29,11 +30,14 @@ def main():
     view = wait_for("view X-Y nézet", lambda: named(app, "image", "X-Y nézet"))
     before = view.description
     revolutions = named(app, "text", "Körüljárások száma")
-    revolutions.queryEditableText().setTextContents("3000")
+    revolutions.queryEditableText().setTextContents("20")
     button = wait_for("the button", lambda: named(app, "push button", "G kód készítés"))
+    held = HeldProgram()
     button.queryAction().doAction(0)
     wait_for("the named progress bar",
              lambda: named(app, "progress bar", "G kód készítése folyamatban…"))
+    if not held.release().endswith(b"M30\r\n"):
+        sys.exit("the run did not write a whole program")
     told = wait_for("the finished run in the view's description",
                     lambda: view.description if "pont kirajzolva" in view.description else None)
     print("before the run: " + before)

@@ -18,6 +18,7 @@
 #include "runtime/decimal_separator.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
+#include "tests/held_run.h"
 #include "tests/picture_probe.h"
 #include "tests/progress_dialog_poll.h"
 #include "tests/recording_messages.h"
@@ -147,7 +148,8 @@ TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
 }
 
 // While the dialog is up the window on the screen shows the drawing so far;
-// the bar is named, its label linked to it, and it counts percents.
+// the bar is named, its label is read out on its own, and it counts
+// percents.
 TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
@@ -157,13 +159,15 @@ TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   int blueOnScreen = 0;
   QString barName;
-  bool labelLinked = false;
+  bool labelStandsAlone = false;
   int maximum = 0;
   int polls = 0;
   testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
     auto *bar = dialog->findChild<QProgressBar *>();
     barName = bar->accessibleName();
-    labelLinked = dialog->findChild<QLabel *>()->buddy() == bar;
+    // A label of no control, which a screen reader reads as the dialog opens.
+    const auto *label = dialog->findChild<QLabel *>();
+    labelStandsAlone = label->buddy() == nullptr && label->text() == barName;
     maximum = bar->maximum();
     const QImage screen = form.screen()->grabWindow(form.winId()).toImage();
     blueOnScreen = testing::CountColor(screen.copy(controls.Image2->geometry()), testing::Blue);
@@ -175,7 +179,7 @@ TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
   QTest::mouseClick(controls.Button1, Qt::LeftButton);
   EXPECT_GT(blueOnScreen, 0);
   EXPECT_EQ(barName, "G kód készítése folyamatban…");
-  EXPECT_TRUE(labelLinked);
+  EXPECT_TRUE(labelStandsAlone);
   EXPECT_EQ(maximum, 100);
 }
 
@@ -184,11 +188,15 @@ TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
 TEST_F(DesktopTest, LiveViewsEndInTheSamePictures) {
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
-  form.SetSurroundings({FixedSeed, Unlimited});
-  controls.Edit4->setText("2500");
+  testing::HeldRun held;
+  form.SetSurroundings({FixedSeed, Unlimited, &held});
+  controls.Edit4->setText("200");
   form.show();
   bool dialogSeen = false;
-  testing::WhileTheDialogIsUp poll([&](QProgressDialog *) { return dialogSeen = true; });
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *) {
+    held.Release();
+    return dialogSeen = true;
+  });
   QTest::mouseClick(controls.Button1, Qt::LeftButton);
   ASSERT_TRUE(Messages.Errors.empty());
   EXPECT_TRUE(dialogSeen);

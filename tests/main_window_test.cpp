@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
+#include "tests/held_run.h"
 #include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
 #include "tests/progress_dialog_poll.h"
@@ -28,10 +30,20 @@
 #include "tests/scratch_directory.h"
 #include "tests/window_controls.h"
 #include "window/message_boxes.h"
+#include "window/spoken_note.h"
 #include "window/pass_colors.h"
 
 namespace korvane {
 namespace {
+
+// What the window last gave screen readers to speak.
+QString Spoken(const QWidget &window) {
+  for (QWidget *child : window.findChildren<QWidget *>()) {
+    if (const auto *note = dynamic_cast<const SpokenNote *>(child))
+      return note->accessibleName();
+  }
+  return {};
+}
 
 using testing::CountColor;
 using testing::OnlyLabel;
@@ -278,6 +290,9 @@ TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
   EXPECT_GT(CountColor(*Picture(4), Green), 100);
   const std::string file = ReadFile(ProgramFile::FileName);
   EXPECT_EQ(file.substr(file.size() - 5), "M30\r\n");
+  EXPECT_EQ(Spoken(Form).toStdString(),
+            ("Kész: " + QDir::current().absoluteFilePath("quelm.tap") + ", 26,4 kB, 1 054 pont")
+                .toStdString());
   QImage shot = Form.grab().toImage();
   EXPECT_EQ(shot.size(), QSize(751, 479));
   EXPECT_EQ(shot.copy(520, 248, 226, 226), *Picture(1));
@@ -504,7 +519,27 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   EXPECT_TRUE(Messages.Errors.empty());
   EXPECT_EQ(testing::ListDirectory(),
             (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+  EXPECT_EQ(
+      Spoken(Form).toStdString(),
+      ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " maradt a régi")
+          .toStdString());
   EXPECT_GT(CountColor(*Picture(1), Blue), 100);
+}
+
+// A run stopped where there was no file says that none was made.
+TEST_F(MainWindowTest, StoppedRunWithoutAnOldFileSaysNoneWasMade) {
+  Form.SetSurroundings({std::nullopt, Unlimited});
+  Controls.Edit4->setText("100000");
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
+    dialog->findChild<QPushButton *>()->click();
+    return true;
+  });
+  Press();
+  EXPECT_TRUE(testing::ListDirectory().empty());
+  EXPECT_EQ(
+      Spoken(Form).toStdString(),
+      ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " nem készült el")
+          .toStdString());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
@@ -531,8 +566,9 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
 // views of the record as it was when it started, though a box was also
 // cleared meanwhile.
 TEST_F(MainWindowTest, AccessibilityPressDuringARunStartsNothing) {
-  Form.SetSurroundings({FixedSeed, Unlimited});
-  Controls.Edit4->setText("3000");
+  testing::HeldRun held;
+  Form.SetSurroundings({FixedSeed, Unlimited, &held});
+  Controls.Edit4->setText("200");
   const GenerationParameters atStart = Form.Record();
   // The spy hears the mouse's press only once its run has ended.
   QSignalSpy presses(Controls.Button1, &QPushButton::clicked);
@@ -549,6 +585,8 @@ TEST_F(MainWindowTest, AccessibilityPressDuringARunStartsNothing) {
       acted = true;
     }
     pressedDuringTheRun = presses.count() == 1;
+    if (pressedDuringTheRun)
+      held.Release();
     return pressedDuringTheRun;
   });
   Press();

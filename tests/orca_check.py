@@ -1,42 +1,93 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What Orca says of Korvane's runs, read from Orca's own debug log.
+"""What Orca says of Korvane's runs, read from Orca's own debug log as Orca
+writes it.
 
-Started twice by tests/orca-check, in Korvane's directory:
+Started by tests/orca-check:
 
-  orca_check.py press RUNS   with Orca and Korvane running under a virtual
-                             display: gives the window the focus, presses
-                             "G kód készítés" through the accessibility
-                             interface for a short and then a long run, and
-                             notes in RUNS when each was pressed and how many
-                             points its file holds.
-  orca_check.py hear RUNS LOG  once Orca has ended: checks what it spoke
-                             after each press: the outcome with the points of
-                             the file, and during the long run the progress
-                             dialog (its title or label) and "Mégse" before
-                             any percentage, and no more than one percentage
-                             a second.
+  orca_check.py relay LOG TTY   makes a terminal for Orca's debug log (Python
+                                writes a file that is a terminal line by
+                                line), writes its name to TTY and copies what
+                                comes through it to LOG.
+  orca_check.py listen LOG      with Orca and Korvane running, in Korvane's
+                                directory: gives the window the focus and
+                                presses "G kód készítés" through the
+                                accessibility interface for three runs, each
+                                time waiting for what Orca says:
+                                - a short run: its outcome, with the file's
+                                  whole path, its size and its points;
+                                - a run that a named pipe holds open: the
+                                  progress dialog with its label, then
+                                  "Mégse" before any percentage, and no more
+                                  than one percentage a second; then, the
+                                  pipe read, the outcome;
+                                - a long run stopped with "Mégse": that it
+                                  was stopped and the old file is left.
+Exits 77 (skipped) when Orca speaks nothing at all.
 """
 import datetime
-import json
+import os
+import pty
 import re
 import sys
 import time
+import tty
 
 import atspi_tree
-from atspi_tree import korvane, named
+from atspi_tree import HeldProgram, korvane, named
 
 PATIENCE = 60  # seconds
-SPOKEN = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?:\{.*\})?$")
+SPOKEN = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?:\{.*\})?\r?$")
 PERCENT = re.compile(r"\d+ percent")
-RUNS = (("short run", "1"), ("long run", "8000"))
+SIZE = r"\d+(,\d)? (bájt|kB|MB|GB)"
 
 
-def seconds_of_day(moment):
-    return moment.hour * 3600 + moment.minute * 60 + moment.second + moment.microsecond / 1e6
+def relay(log, tty_name):
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    with open(tty_name + ".part", "w", encoding="utf-8") as name:
+        name.write(os.ttyname(slave))
+    os.rename(tty_name + ".part", tty_name)
+    # The terminal stays open here too, so reading it never fails while Orca
+    # has not opened it yet.
+    with open(log, "ab") as out:
+        while True:
+            out.write(os.read(master, 1 << 16))
+            out.flush()
 
 
-def wait_for(what, find):
-    return atspi_tree.wait_for(what, find, PATIENCE)
+class SpeechLog:
+    """The phrases Orca spoke, read as the log grows; `mark` starts a new
+    stretch, and the waits look only at what was spoken after it."""
+
+    def __init__(self, log):
+        self.log = log
+        self.start = 0
+
+    def phrases(self):
+        with open(self.log, "rb") as lines:
+            lines.seek(self.start)
+            text = lines.read().decode("utf-8", errors="replace")
+        heard = []
+        for line in text.split("\n"):
+            match = SPOKEN.match(line)
+            if match:
+                moment = datetime.datetime.strptime(match.group(1), "%H:%M:%S.%f")
+                heard.append((moment, match.group(2)))
+        return heard
+
+    def mark(self):
+        self.start = os.path.getsize(self.log)
+
+    def wait_for(self, what, pattern):
+        found = re.compile(pattern)
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            text = next((text for _, text in self.phrases() if found.search(text)), None)
+            if text is not None:
+                return text
+            time.sleep(0.05)
+        sys.exit("not heard: %s (%s); heard: %r" %
+                 (what, pattern, [text for _, text in self.phrases()]))
 
 
 def focus_window(title):
@@ -51,73 +102,84 @@ def focus_window(title):
     return None
 
 
-def press(runs_file):
-    app = wait_for("the korvane application", korvane)
-    button = wait_for("the button", lambda: named(app, "push button", "G kód készítés"))
-    wait_for("the window", lambda: focus_window("Korvane"))
-    time.sleep(1)
-    view = named(app, "image", "X-Y nézet")
-    runs = []
-    for name, revolutions in RUNS:
-        named(app, "text", "Körüljárások száma").queryEditableText().setTextContents(revolutions)
-        before = view.description
-        time.sleep(1)
-        pressed = seconds_of_day(datetime.datetime.now())
-        button.queryAction().doAction(0)
-        wait_for("the end of the " + name,
-                 lambda: True if view.description != before else None)
-        with open("quelm.tap", "rb") as program:
-            points = sum(1 for line in program if line.startswith(b"X"))
-        runs.append({"name": name, "pressed": pressed, "points": points})
-        time.sleep(3)
-    with open(runs_file, "w", encoding="utf-8") as out:
-        json.dump(runs, out)
+def in_groups(count):
+    return "{:,}".format(count).replace(",", " ")
 
 
-def spoken(log):
-    """Every phrase Orca spoke, with its time of day in seconds."""
-    phrases = []
-    with open(log, encoding="utf-8", errors="replace") as lines:
-        for line in lines:
-            match = SPOKEN.match(line)
-            if match:
-                moment = datetime.datetime.strptime(match.group(1), "%H:%M:%S.%f")
-                phrases.append((seconds_of_day(moment), match.group(2)))
-    return phrases
+def outcome_pattern(program):
+    points = sum(1 for line in program.split(b"\n") if line.startswith(b"X"))
+    return "Kész: %s, %s, %s pont" % (re.escape(os.path.abspath("quelm.tap")), SIZE,
+                                      in_groups(points))
 
 
-def check_dialog(texts, heard):
-    dialog = next((i for i, text in enumerate(texts)
-                   if "korvane dialog" in text or "G kód készítése folyamatban" in text), None)
+def check_dialog(heard):
+    texts = [text for _, text in heard]
+    label = next((i for i, text in enumerate(texts) if "G kód készítése folyamatban" in text),
+                 None)
     cancel = next((i for i, text in enumerate(texts) if "Mégse" in text), None)
     first_percent = next((i for i, text in enumerate(texts) if PERCENT.search(text)), len(texts))
-    if dialog is None or cancel is None or not dialog <= cancel < first_percent:
-        sys.exit("the dialog and Mégse were not heard before any percentage: %r" % texts)
+    if label is None or cancel is None or not label <= cancel < first_percent:
+        sys.exit("the dialog's label and Mégse were not heard before any percentage: %r" % texts)
     percents = [moment for moment, text in heard if PERCENT.search(text)]
     for earlier, later in zip(percents, percents[1:]):
-        if later - earlier < 0.9:
-            sys.exit("percentages %.2f s apart: %r" % (later - earlier, texts))
+        if (later - earlier).total_seconds() < 0.9:
+            sys.exit("percentages %s apart: %r" % (later - earlier, texts))
 
 
-def hear(runs_file, log):
-    with open(runs_file, encoding="utf-8") as runs_text:
-        runs = json.load(runs_text)
-    phrases = spoken(log)
-    if not phrases:
-        sys.exit(77)
-    ends = [run["pressed"] for run in runs[1:]] + [float("inf")]
-    for run, end in zip(runs, ends):
-        heard = [(moment, text) for moment, text in phrases if run["pressed"] <= moment < end]
-        texts = [text for _, text in heard]
-        print(run["name"] + ": " + " | ".join(texts))
-        expected = "Kész: quelm.tap, %d pont" % run["points"]
-        if not any(expected in text for text in texts):
-            sys.exit("%s: %r not heard" % (run["name"], expected))
-        if run["name"] == "long run":
-            check_dialog(texts, heard)
+def press(app, button, speech, revolutions):
+    named(app, "text", "Körüljárások száma").queryEditableText().setTextContents(revolutions)
+    speech.mark()
+    button.queryAction().doAction(0)
 
 
-if sys.argv[1] == "press":
-    press(sys.argv[2])
+def listen(log):
+    speech = SpeechLog(log)
+    app = wait_for_app()
+    button = atspi_tree.wait_for("the button",
+                                 lambda: named(app, "push button", "G kód készítés"), PATIENCE)
+    atspi_tree.wait_for("the window", lambda: focus_window("Korvane"), PATIENCE)
+    # Orca is ready once it has told the focused field.
+    deadline = time.monotonic() + PATIENCE
+    while not any("Max.szög növekmény" in text for _, text in speech.phrases()):
+        if time.monotonic() > deadline:
+            sys.exit(77 if not speech.phrases() else "Orca did not tell the focused field: %r" %
+                     speech.phrases())
+        time.sleep(0.1)
+
+    press(app, button, speech, "1")
+    told = speech.wait_for("the short run's outcome", "Kész: ")
+    with open("quelm.tap", "rb") as program:
+        expected = outcome_pattern(program.read())
+    if not re.search(expected, told):
+        sys.exit("the short run was told as %r, not as %s" % (told, expected))
+    print("short run: " + told)
+
+    os.remove("quelm.tap")
+    held = HeldProgram()
+    press(app, button, speech, "20")
+    speech.wait_for("Mégse", "Mégse")
+    program = held.release()
+    print("held run: " + speech.wait_for("the held run's outcome", outcome_pattern(program)))
+    print("held run heard: " + " | ".join(text for _, text in speech.phrases()))
+    check_dialog(speech.phrases())
+
+    os.remove("quelm.tap")
+    with open("quelm.tap", "wb") as old:
+        old.write(b"(old program)\r\nM30\r\n")
+    press(app, button, speech, "100000")
+    speech.wait_for("Mégse", "Mégse")
+    atspi_tree.wait_for("the dialog's Mégse", lambda: named(app, "push button", "Mégse"),
+                        PATIENCE).queryAction().doAction(0)
+    print("stopped run: " + speech.wait_for(
+        "the stopped run", "Megszakítva: %s maradt a régi" %
+        re.escape(os.path.abspath("quelm.tap"))))
+
+
+def wait_for_app():
+    return atspi_tree.wait_for("the korvane application", korvane, PATIENCE)
+
+
+if sys.argv[1] == "relay":
+    relay(sys.argv[2], sys.argv[3])
 else:
-    hear(sys.argv[2], sys.argv[3])
+    listen(sys.argv[2])

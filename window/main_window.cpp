@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPalette>
 #include <QScopedValueRollback>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "generation/size_message.h"
 #include "path/value_error.h"
 #include "runtime/decimal_separator.h"
 #include "window/caption_click.h"
@@ -25,6 +27,20 @@
 
 namespace korvane {
 namespace {
+
+// The progress dialog and an observer of the surroundings' own (a test's)
+// follow the run together; either may stop it.
+class BothObservers : public RunObserver {
+public:
+  BothObservers(RunObserver &first, RunObserver &second) : First(first), Second(second) {}
+  bool KeepRunning(double fractionDone) override {
+    return First.KeepRunning(fractionDone) && Second.KeepRunning(fractionDone);
+  }
+
+private:
+  RunObserver &First;
+  RunObserver &Second;
+};
 
 constexpr int ClientWidth = 751;
 constexpr int ClientHeight = 479;
@@ -102,13 +118,36 @@ TImage *MakeImage(QWidget *parent, const PlaneViews &views, PlaneView view, QPoi
 void Invert(bool &flag) { flag = !flag; }
 
 // A finished run in a few words: the file and all the points it holds.
+// The file's whole path, as a listener needs it to find the file.
+QString WholePath(const std::string &fileName) {
+  return QFileInfo(QFile::decodeName(fileName.c_str())).absoluteFilePath();
+}
+
+// A count with its thousands apart: "8 641 689".
+QString InGroups(std::size_t count) {
+  QString digits = QString::number(count);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+    digits.insert(at, ' ');
+  return digits;
+}
+
+// What a listener hears of a finished run: where the file is, how large it
+// is and how many points it holds.
 QString OutcomeWords(const RunOutcome &outcome) {
   std::size_t points = 0;
   for (const std::size_t pass : outcome.Points)
     points += pass;
-  return QStringLiteral("Kész: %1, %2 pont")
-      .arg(QFile::decodeName(outcome.FileName.c_str()))
-      .arg(points);
+  return QStringLiteral("Kész: %1, %2, %3 pont")
+      .arg(WholePath(outcome.FileName),
+           QString::fromStdString(SizeText(static_cast<Extended>(outcome.Bytes))),
+           InGroups(points));
+}
+
+// What a listener hears of a stopped run: the file as it was left.
+QString CancelledWords(const std::string &fileName) {
+  const QString path = WholePath(fileName);
+  return QFileInfo::exists(path) ? QStringLiteral("Megszakítva: %1 maradt a régi").arg(path)
+                                 : QStringLiteral("Megszakítva: %1 nem készült el").arg(path);
 }
 
 template <typename Control> Control *Named(Control *control, const char *name) {
@@ -322,14 +361,20 @@ void TForm1::Button1Click() {
   std::optional<std::string> error;
   RunProgressDialog progress(this);
   RunSurroundings surroundings = Surroundings;
-  surroundings.Observer = &progress;
+  std::optional<BothObservers> both;
+  if (Surroundings.Observer != nullptr)
+    surroundings.Observer = &both.emplace(progress, *Surroundings.Observer);
+  else
+    surroundings.Observer = &progress;
   Running = &progress;
   Views.SetPixelRatio(devicePixelRatioF());
   std::optional<RunOutcome> outcome;
   std::optional<std::size_t> wrongField;
+  bool cancelled = false;
   try {
     outcome = Generate(record, &Views, Messages, surroundings);
   } catch (const RunCancelled &) {
+    cancelled = true;
   } catch (const ValueError &failure) {
     error = failure.what();
     wrongField = failure.FieldIndex();
@@ -345,6 +390,8 @@ void TForm1::Button1Click() {
   update();
   if (outcome)
     Outcome->Say(OutcomeWords(*outcome));
+  if (cancelled)
+    Outcome->Say(CancelledWords(surroundings.FileName));
   if (error)
     Messages.ShowError(ErrorBoxText(*error));
   if (wrongField)

@@ -38,10 +38,11 @@ void RunProgressDialog::Open(double fractionDone) {
   Hold = std::make_unique<InputHold>(Window);
   const QString text = QStringLiteral("G kód készítése folyamatban…");
   Dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Mégse"), 0, Steps, Window);
+  // The bar is named by the text, and the label stays a label of no other
+  // control, so that a screen reader reads it out as the dialog opens.
   auto *bar = new QProgressBar(Dialog.get());
   bar->setAccessibleName(text);
   auto *label = new QLabel(text, Dialog.get());
-  label->setBuddy(bar);
   Dialog->setBar(bar);
   Dialog->setLabel(label);
   bar->setRange(0, Steps);

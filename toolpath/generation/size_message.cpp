@@ -54,4 +54,6 @@ std::string NoRoomText(Extended length, Extended space) {
   return "A fájl legalább " + file.Text + " lenne, de csak " + room.Text + " hely szabad.";
 }
 
+std::string SizeText(Extended bytes) { return Written(bytes, 0, false).Text; }
+
 } // namespace korvane

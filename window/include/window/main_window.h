@@ -34,7 +34,8 @@ public:
   // The pictures of the four views.
   const PlaneViews &Pictures() const { return Views; }
   // The seed, free-space probe and file of every run (tests replace them);
-  // the progress dialog is the window's own.
+  // the progress dialog is the window's own, and an observer given here
+  // follows each run after it.
   void SetSurroundings(const RunSurroundings &surroundings) { Surroundings = surroundings; }
 
 protected:

@@ -14,4 +14,8 @@ namespace korvane {
 // space up, so neither is ever overstated in the file's favour.
 std::string NoRoomText(Extended length, Extended space);
 
+// A file's size in the largest unit it reaches, with a tenth below 100 units
+// and none above, rounded down: "215 MB", "27,5 kB", "512 bájt".
+std::string SizeText(Extended bytes);
+
 } // namespace korvane
