@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -266,6 +267,92 @@ TEST_P(FileFaultsTest, StopWithWritesWaitingLeavesTheOldFile) {
   ASSERT_EQ(stat(ProgramFile::FileName, &now), 0);
   EXPECT_EQ(now.st_mode, old.Status.st_mode);
   EXPECT_EQ(testing::ListDirectory().size(), scenario.SecondHardLink ? 2u : 1u);
+}
+
+// A file system that holds no modes (FAT) refuses to change one with
+// EPERM, ENOSYS or EOPNOTSUPP: the run still writes its program, the file
+// keeping the mode it was made with, unless that lets more people at it
+// than the old file. Any other failure ends the run.
+TEST(FileSystemWithoutModes, WritesTheProgramUnlessTheModeWouldWiden) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  const std::string whole = UndisturbedProgram();
+  const mode_t umaskBefore = umask(022);
+  const struct {
+    const char *Case;
+    bool UnnamedFiles;
+    int OldMode; // 0: no old file
+    int Error;
+    mode_t ModeLeft;
+    bool Written;
+  } rows[] = {
+      {"new file", false, 0, ENOSYS, 0600, true},
+      {"new file", false, 0, EPERM, 0600, true},
+      {"new file", false, 0, EOPNOTSUPP, 0600, true},
+      {"narrower than the old one", false, 0640, ENOSYS, 0600, true},
+      {"narrower than the old one", false, 0640, EOPNOTSUPP, 0600, true},
+      {"wider than the old one", true, 0600, ENOSYS, 0600, false},
+      {"wider than the old one", true, 0600, EPERM, 0600, false},
+      {"a real failure", false, 0640, EIO, 0640, false},
+  };
+  for (const auto &row : rows) {
+    const std::string where = std::string(row.Case) + ", error " + std::to_string(row.Error);
+    fs::remove(ProgramFile::FileName);
+    if (row.OldMode != 0) {
+      WriteFile(ProgramFile::FileName, Previous);
+      chmod(ProgramFile::FileName, static_cast<mode_t>(row.OldMode));
+    }
+    FaultPlan plan{row.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles(),
+                   1,
+                   row.Error,
+                   {},
+                   "ChangeMode"};
+    std::string error;
+    {
+      const testing::CallsInUse faulty(testing::CallsFollowing(plan));
+      error = ErrorOfRun();
+    }
+    EXPECT_EQ(plan.FailedCall(), "ChangeMode") << where;
+    EXPECT_EQ(error, row.Written ? "" : InOutError(InOutNumberFor(row.Error)).what()) << where;
+    EXPECT_EQ(testing::ListDirectory().size(), row.Written || row.OldMode != 0 ? 1u : 0u) << where;
+    if (!row.Written && row.OldMode == 0)
+      continue;
+    EXPECT_EQ(ReadFile(ProgramFile::FileName), row.Written ? whole : Previous) << where;
+    struct stat now {};
+    ASSERT_EQ(stat(ProgramFile::FileName, &now), 0) << where;
+    EXPECT_EQ(now.st_mode & 07777, row.ModeLeft) << where;
+  }
+  umask(umaskBefore);
+}
+
+// A file system that refuses a write with EPERM or EACCES when it is full
+// (FAT through FUSE) is told as full; with room left the refusal is itself.
+TEST(FileSystemWithoutModes, WriteRefusedOnAFullDiskIsToldAsFull) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  static bool full;
+  for (const bool isFull : {true, false}) {
+    for (const int refusal : {EPERM, EACCES}) {
+      full = isFull;
+      WriteFile(ProgramFile::FileName, Previous);
+      FaultPlan plan{LibraryCalls(), 1, refusal, {}, "Write"};
+      SystemCalls calls = testing::CallsFollowing(plan);
+      calls.FileSystemStatus = [](const char *path, struct statvfs *status) {
+        const int result = statvfs(path, status);
+        if (full)
+          status->f_bfree = status->f_bavail = 0;
+        return result;
+      };
+      std::string error;
+      {
+        const testing::CallsInUse faulty(calls);
+        error = ErrorOfRun();
+      }
+      EXPECT_EQ(error, InOutError(InOutNumberFor(isFull ? ENOSPC : refusal)).what())
+          << refusal << (isFull ? " full" : " with room");
+      EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FileFaultsTest, ::testing::ValuesIn(Scenarios),

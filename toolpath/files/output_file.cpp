@@ -156,7 +156,7 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
     else if (IsStream() && (errno == EAGAIN || errno == EINTR))
       WaitForReader(errno == EAGAIN, waiter);
     else if (errno != EINTR)
-      throw InOutError(InOutNumberFor(errno));
+      throw InOutError(InOutNumberFor(WriteError(Descriptor(), errno)));
   }
 }
 

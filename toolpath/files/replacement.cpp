@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -19,21 +21,44 @@ namespace {
 
 // The failures that mean "this may not be given here", not "it broke".
 bool Refused(int error) {
-  return error == EPERM || error == EACCES || error == ENOTSUP || error == EINVAL;
+  return error == EPERM || error == EACCES || error == ENOTSUP || error == EINVAL ||
+         error == ENOSYS;
+}
+
+// The failures of a file system that holds no modes (FAT): the file keeps
+// the one the file system gives every file.
+bool HoldsNoModes(int error) { return error == EPERM || error == ENOTSUP || error == ENOSYS; }
+
+// The process's umask, read where reading leaves it alone: changing it for
+// a moment would give a file that another thread creates meanwhile the
+// wrong mode.
+mode_t ProcessUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 // A new file's mode: readable and writable by all, less the umask.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
+
+// Whether the file's permissions reach beyond `mode`'s.
+bool WiderThan(int file, mode_t mode) {
+  struct stat status {};
+  Check(Calls().FileStatus(file, &status));
+  return (status.st_mode & 07777 & ~mode) != 0;
 }
 
 // Every extended attribute name of the file (ACLs among them).
 std::vector<char> AttributeNames(int file) {
   for (;;) {
     const ssize_t size = Calls().ListAttributes(file, nullptr, 0);
-    if (size == -1 && errno == ENOTSUP)
+    if (size == -1 && (errno == ENOTSUP || errno == ENOSYS))
       return {};
     Check(size);
     if (size == 0)
@@ -124,11 +149,19 @@ bool Replacement::StillNamed() const {
   return Name.empty() || korvane::StillNamed(File, Directory, Name.c_str());
 }
 
+// On a file system that holds no modes the file keeps the one it has, as
+// cp does, unless that would let more people at it than at the old file.
 void Replacement::GiveMode(const struct stat *old) {
-  if (old != nullptr)
-    Check(Calls().ChangeMode(File, old->st_mode & 01777));
-  else if (!Name.empty())
-    Check(Calls().ChangeMode(File, NewFileMode()));
+  if (old == nullptr && Name.empty())
+    return;
+  const mode_t mode = old != nullptr ? old->st_mode & 01777 : NewFileMode();
+  if (Calls().ChangeMode(File, mode) == 0)
+    return;
+  const int error = errno;
+  if (!HoldsNoModes(error) || (old != nullptr && WiderThan(File, mode))) {
+    errno = error;
+    ThrowLastError();
+  }
 }
 
 // Gives the unnamed file a name in the directory; false when something

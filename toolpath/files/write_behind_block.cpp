@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include "files/call_check.h"
 #include "files/system_calls.h"
 
 namespace korvane {
@@ -21,7 +22,7 @@ int WriteBehind::WriteBlock(const Block &block) {
     if (written >= 0)
       done += static_cast<std::size_t>(written);
     else if (errno != EINTR)
-      return errno;
+      return WriteError(File, errno);
   }
   if (Calls().StartWriteback(File, static_cast<off_t>(Written), static_cast<off_t>(block.Size),
                              SYNC_FILE_RANGE_WRITE) == -1)
