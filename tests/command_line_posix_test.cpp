@@ -59,16 +59,19 @@ bool RewrittenInPlace(const std::string &previous) {
   return false;
 }
 
-// Each cancelling signal stops the run, leaves the old file and nothing else,
-// and the program dies of it; also for a file written in place (one of two
-// hard links), and also when the signal comes twice, while the old bytes are
-// being put back.
+// Each signal that would end the program stops the run, leaves the old file
+// and nothing else, and the program dies of it; also for a file written in
+// place (one of two hard links), and also when the signal comes twice, while
+// the old bytes are being put back.
 TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const std::string large(4000000, 'o');
+  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,    SIGQUIT,      SIGALRM,
+                         SIGUSR1, SIGUSR2,   SIGVTALRM, SIGPROF,      SIGXCPU,
+                         SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
   for (const bool inPlace : {false, true})
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int signal : signals) {
       fs::remove("second-name.tap");
       const std::string previous = inPlace ? large : Previous;
       WriteFile(ProgramFile::FileName, previous);

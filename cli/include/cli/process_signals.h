@@ -10,9 +10,12 @@ namespace korvane {
 // ending the program.
 void IgnoreWriteSignals();
 
-// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT, but for those the program was
-// started with ignored (under nohup, say), which stay ignored. The handler only records the
-// signal and writes one byte to CancelSignalDescriptor(); it is installed
+// Catches every signal that would end the program and may be caught
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+// SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT and the real-time signals), but for
+// those the program was started with ignored (under nohup, say), which stay
+// ignored. The handler only records the signal and writes one byte to
+// CancelSignalDescriptor(); it is installed
 // without SA_RESTART, so a write blocked on a slow reader returns at once. It
 // stays installed: a second signal while the run puts the old file back
 // cannot cut that short; the program dies of the first one once it is done.
