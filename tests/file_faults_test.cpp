@@ -3,6 +3,7 @@
 // the old file as it was or the whole new one, and nothing else.
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -10,6 +11,8 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "command/generate_command.h"
 #include "files/in_out_error.h"
@@ -351,6 +354,96 @@ TEST(FileSystemWithoutModes, WriteRefusedOnAFullDiskIsToldAsFull) {
       EXPECT_EQ(error, InOutError(InOutNumberFor(isFull ? ENOSPC : refusal)).what())
           << refusal << (isFull ? " full" : " with room");
       EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
+    }
+  }
+}
+
+// Writes to one file (found by its inode) fail with ENOSPC from the
+// FailFrom-th on, up to FailUntil; every other call is the library's.
+struct FullDiskForOneFile {
+  static inline ino_t Inode = 0;
+  static inline int FailFrom = 0;
+  static inline int FailUntil = 0;
+  static inline int Writes = 0;
+  static inline std::vector<std::pair<int, off_t>> Reserved;
+
+  static SystemCalls Calls(ino_t inode, int failFrom, int failUntil) {
+    Inode = inode;
+    FailFrom = failFrom;
+    FailUntil = failUntil;
+    Writes = 0;
+    Reserved.clear();
+    SystemCalls calls = LibraryCalls();
+    calls.Write = [](int descriptor, const void *bytes, size_t length) -> ssize_t {
+      struct stat status {};
+      if (fstat(descriptor, &status) == 0 && status.st_ino == Inode && ++Writes >= FailFrom &&
+          Writes <= FailUntil) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return write(descriptor, bytes, length);
+    };
+    calls.Allocate = [](int descriptor, int mode, off_t offset, off_t length) {
+      struct stat status {};
+      if (fstat(descriptor, &status) == 0 && status.st_ino == Inode && offset == 0)
+        Reserved.emplace_back(mode, length);
+      return fallocate(descriptor, mode, offset, length);
+    };
+    return calls;
+  }
+};
+
+// A file written in place keeps the room of its old bytes from the start,
+// and takes it back at once for putting them back; when even that fails,
+// the old bytes are kept under a name the error gives, or the error says
+// they are lost: never an ordinary error when the old file is gone.
+TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  fs::create_directory("temporary");
+  const std::string temporary = fs::absolute("temporary");
+  const std::string old(100'000, 'o');
+  const struct {
+    const char *Case;
+    int FailUntil;
+    const char *TemporaryDirectory;
+    std::string Error;
+    std::string Kept;
+  } rows[] = {
+      {"the put-back has room", 3, "temporary", "I/O error 112", ""},
+      {"the put-back fails too", 1'000'000, "temporary",
+       "I/O error 112. The old content could not be put back; it is kept in " + temporary +
+           "/quelm.tap.korvane-old-" + std::to_string(getpid()),
+       old},
+      {"the copy was in memory", 1'000'000, "no-such-directory",
+       "I/O error 112. The old content could not be put back.", ""},
+  };
+  for (const auto &row : rows) {
+    for (const auto &entry : fs::directory_iterator("temporary"))
+      fs::remove(entry.path());
+    fs::remove(OtherName);
+    WriteFile(ProgramFile::FileName, old);
+    fs::create_hard_link(ProgramFile::FileName, OtherName);
+    struct stat target {};
+    ASSERT_EQ(stat(ProgramFile::FileName, &target), 0);
+    setenv("TMPDIR",
+           (row.TemporaryDirectory[0] == 'n' ? row.TemporaryDirectory : temporary.c_str()), 1);
+    std::string error;
+    {
+      const testing::CallsInUse full(FullDiskForOneFile::Calls(target.st_ino, 3, row.FailUntil));
+      error = ErrorOfRun(LongRun);
+    }
+    unsetenv("TMPDIR");
+    EXPECT_EQ(error, row.Error) << row.Case;
+    const std::pair<int, off_t> room{FALLOC_FL_KEEP_SIZE, static_cast<off_t>(old.size())};
+    EXPECT_EQ(FullDiskForOneFile::Reserved.size(), row.FailUntil == 3 ? 2u : 4u) << row.Case;
+    for (const auto &reserved : FullDiskForOneFile::Reserved)
+      EXPECT_EQ(reserved, room) << row.Case;
+    if (row.FailUntil == 3) {
+      EXPECT_TRUE(ReadFile(ProgramFile::FileName) == old) << row.Case;
+    }
+    if (!row.Kept.empty()) {
+      EXPECT_TRUE(ReadFile(row.Error.substr(row.Error.rfind(' ') + 1)) == row.Kept) << row.Case;
     }
   }
 }

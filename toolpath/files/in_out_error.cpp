@@ -35,4 +35,7 @@ std::string TextOf(int number) {
 
 InOutError::InOutError(int number) : UserError(ErrorKind::InOut, TextOf(number)) {}
 
+InOutError::InOutError(const InOutError &failure, const std::string &andThen)
+    : UserError(ErrorKind::InOut, std::string(failure.what()) + ". " + andThen) {}
+
 } // namespace korvane

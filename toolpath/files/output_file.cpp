@@ -118,12 +118,22 @@ void OutputFile::Replace() {
   }
 }
 
+// The old bytes are saved, and the room they took stays the file's while the
+// new program is written into it, so that putting them back needs no space
+// that someone else may have taken meanwhile.
 void OutputFile::WriteInPlace() {
   Way = WriteWay::InPlace;
   if (File == -1)
     OpenOld();
   Saved.emplace(File);
-  Check(Calls().Truncate(File, 0));
+  Saved->EmptyKeepingRoom(File);
+}
+
+// The blocks reserved past the program's end go back to the disk.
+void OutputFile::ReleaseReserve() {
+  struct stat status {};
+  Check(Calls().FileStatus(File, &status));
+  Check(Calls().Truncate(File, status.st_size));
 }
 
 // Another program may have put a file at the name during the run; it is
@@ -194,8 +204,10 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
   Writer.reset();
   if (Way == WriteWay::Replace)
     New->Sync();
-  else if (Way == WriteWay::InPlace)
+  else if (Way == WriteWay::InPlace) {
+    ReleaseReserve();
     Check(Calls().Sync(File));
+  }
   if (Way != WriteWay::Stream && lastChance != nullptr)
     lastChance->StillWaiting();
   if (Way == WriteWay::Replace) {
@@ -231,6 +243,15 @@ void OutputFile::Abandon() {
         failure = error;
       }
     }
+  }
+  // The old bytes could not go back: they are kept under a name of their
+  // own, and the error says where, or that they are lost.
+  if (failure) {
+    const std::string kept = Saved->Keep(Target.Path);
+    failure = InOutError(*failure, kept.empty()
+                                       ? "The old content could not be put back."
+                                       : "The old content could not be put back; it is kept in " +
+                                             kept);
   }
   if (File != -1)
     Calls().Close(File);

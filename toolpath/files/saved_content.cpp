@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -15,12 +17,21 @@
 namespace korvane {
 namespace {
 
+std::string TemporaryDirectory() {
+  const char *directory = std::getenv("TMPDIR");
+  return directory == nullptr || *directory == '\0' ? "/tmp" : directory;
+}
+
 // An unnamed file in the temporary directory.
 int UnnamedScratchFile() {
-  const char *directory = std::getenv("TMPDIR");
-  if (directory == nullptr || *directory == '\0')
-    directory = "/tmp";
-  return Calls().OpenAt(AT_FDCWD, directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return Calls().OpenAt(AT_FDCWD, TemporaryDirectory().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                        0600);
+}
+
+// The last part of a path.
+std::string LastPart(const std::string &path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int MemoryFile() {
@@ -34,8 +45,12 @@ void WriteAll(int to, const char *bytes, std::size_t length) {
     const ssize_t written = Calls().Write(to, bytes, length);
     if (written == -1 && errno == EINTR)
       continue;
-    if (written <= 0)
-      ThrowLastError();
+    // A write that takes nothing and names no error is a device that is
+    // full.
+    if (written == 0)
+      throw InOutError(InOutNumberFor(ENOSPC));
+    if (written == -1)
+      throw InOutError(InOutNumberFor(WriteError(to, errno)));
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
@@ -69,6 +84,7 @@ SavedContent::SavedContent(int file) : Copy(UnnamedScratchFile()) {
   if (Copy != -1) {
     try {
       CopyAll(file);
+      InTemporaryDirectory = true;
       return;
     } catch (const InOutError &) {
       Calls().Close(Copy);
@@ -83,21 +99,58 @@ SavedContent::SavedContent(int file) : Copy(UnnamedScratchFile()) {
   }
 }
 
-void SavedContent::CopyAll(int file) const {
+void SavedContent::CopyAll(int file) {
   Rewind(file);
   CopyRest(file, Copy);
+  struct stat status {};
+  Check(Calls().FileStatus(Copy, &status));
+  SavedLength = status.st_size;
 }
 
 SavedContent::~SavedContent() { Calls().Close(Copy); }
 
+void SavedContent::EmptyKeepingRoom(int file) const {
+  Check(Calls().Truncate(file, 0));
+  if (SavedLength > 0)
+    Calls().Allocate(file, FALLOC_FL_KEEP_SIZE, 0, SavedLength);
+}
+
 void SavedContent::RestoreInto(int file) const {
-  if (Calls().Truncate(file, 0) == -1)
-    ThrowLastError();
+  EmptyKeepingRoom(file);
   Rewind(file);
   Rewind(Copy);
   CopyRest(Copy, file);
-  if (Calls().Sync(file) == -1)
-    ThrowLastError();
+  Check(Calls().Sync(file));
+}
+
+// An unnamed copy in the temporary directory takes a name there; one in
+// memory is written out to a new file there.
+std::string SavedContent::Keep(const std::string &fileName) const noexcept {
+  try {
+    const std::string name = TemporaryDirectory() + "/" + LastPart(fileName) + ".korvane-old-" +
+                             std::to_string(::getpid());
+    if (InTemporaryDirectory) {
+      const std::string self = "/proc/self/fd/" + std::to_string(Copy);
+      Check(Calls().LinkAt(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW));
+      return name;
+    }
+    const int kept = Calls().OpenAt(AT_FDCWD, name.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    Check(kept);
+    try {
+      Rewind(Copy);
+      CopyRest(Copy, kept);
+      Check(Calls().Sync(kept));
+    } catch (...) {
+      Calls().Close(kept);
+      Calls().UnlinkAt(AT_FDCWD, name.c_str(), 0);
+      return "";
+    }
+    Check(Calls().Close(kept));
+    return name;
+  } catch (...) {
+    return "";
+  }
 }
 
 } // namespace korvane

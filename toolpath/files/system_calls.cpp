@@ -2,6 +2,7 @@
 #include "files/system_calls.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -30,6 +31,7 @@ const SystemCalls Library{
     ::fchmod,
     ::fchown,
     ::ftruncate,
+    ::fallocate,
     ::fsync,
     ::sync_file_range,
     ::linkat,

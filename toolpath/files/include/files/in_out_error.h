@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+
 #include "runtime/user_error.h"
 
 namespace korvane {
@@ -32,6 +34,8 @@ enum InOutNumber : int {
 class InOutError : public UserError {
 public:
   explicit InOutError(int number);
+  // The failure's text and then what else the user must know.
+  InOutError(const InOutError &failure, const std::string &andThen);
 };
 
 // Maps the system's error code of a failed create, lock, write or close by

@@ -74,6 +74,7 @@ private:
   void OpenOld();
   void Replace();
   void WriteInPlace();
+  void ReleaseReserve();
   void ClaimNameNow();
   void RestoreOld();
   void CloseAll() noexcept;

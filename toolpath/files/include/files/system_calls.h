@@ -30,6 +30,7 @@ namespace korvane {
   X(ChangeMode, int, (int descriptor, mode_t mode))                                                \
   X(ChangeOwner, int, (int descriptor, uid_t owner, gid_t group))                                  \
   X(Truncate, int, (int descriptor, off_t length))                                                 \
+  X(Allocate, int, (int descriptor, int mode, off_t offset, off_t length))                         \
   X(Sync, int, (int descriptor))                                                                   \
   X(StartWriteback, int, (int descriptor, off_t offset, off_t length, unsigned flags))             \
   X(LinkAt, int,                                                                                   \
