@@ -119,13 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   CountingMessages messages;
   try {
     Generate(parameters, nullptr, messages, {korvane::testing::FixedSeed, OneMegabyteFree});
-  } catch (const ConversionError &) {
-    return 0;
-  } catch (const FloatingPointError &error) {
-    if (!KnownFloatingPointText(error.what()))
-      std::abort();
-    return 0;
   } catch (const UserError &error) {
+    // A text that is no number, also as its field's error.
+    if (error.Kind() == ErrorKind::NotANumber)
+      return 0;
+    if (error.Kind() == ErrorKind::FloatingPoint) {
+      if (!KnownFloatingPointText(error.what()))
+        std::abort();
+      return 0;
+    }
     const bool refused =
         error.Kind() == ErrorKind::StepOutOfRange || error.Kind() == ErrorKind::NoRoomForFile;
     if (!refused || !KnownParameterText(error.what()) ||
