@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <ostream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -444,6 +446,56 @@ TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
     }
     if (!row.Kept.empty()) {
       EXPECT_TRUE(ReadFile(row.Error.substr(row.Error.rfind(' ') + 1)) == row.Kept) << row.Case;
+    }
+  }
+}
+
+// The places of the calls of these names, in the order they were made.
+std::vector<std::size_t> PlacesOf(const std::vector<testing::MadeCall> &made,
+                                  std::initializer_list<std::string_view> names) {
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at < made.size(); ++at)
+    if (std::find(names.begin(), names.end(), made[at].Name) != names.end())
+      places.push_back(at);
+  return places;
+}
+
+// What makes a file survive a power cut, in the order of the calls: a
+// replacement's bytes are synced before it takes the name and the directory
+// after; bytes written in place, and old bytes put back, are synced after
+// the last of them is written.
+TEST_P(FileFaultsTest, DurableCallsComeInTheOrderThatSurvivesAPowerCut) {
+  const Scenario &scenario = GetParam();
+  const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
+  for (const int failAt : {0, 3}) {
+    PutOldFile(scenario);
+    FaultPlan plan{base, failAt, ENOSPC, {}, failAt == 0 ? "" : "Write"};
+    {
+      const testing::CallsInUse recorded(testing::CallsFollowing(plan));
+      ErrorOfRun();
+    }
+    const std::string where = std::string(scenario.Name) + (failAt == 0 ? ", whole" : ", failed");
+    const auto writes = PlacesOf(plan.Made, {"Write"});
+    const auto syncs = PlacesOf(plan.Made, {"Sync"});
+    const auto naming = PlacesOf(plan.Made, {"LinkAt", "RenameAt"});
+    ASSERT_FALSE(writes.empty()) << where;
+    if (failAt != 0 && !scenario.SecondHardLink) {
+      // A replacement that failed leaves the old file untouched: nothing
+      // to sync, nothing named.
+      EXPECT_TRUE(naming.empty()) << where;
+      continue;
+    }
+    ASSERT_FALSE(syncs.empty()) << where;
+    EXPECT_GT(syncs.back(), writes.back()) << where;
+    if (!scenario.SecondHardLink) {
+      ASSERT_FALSE(naming.empty()) << where;
+      const bool syncedBeforeNaming = std::any_of(syncs.begin(), syncs.end(), [&](std::size_t at) {
+        return at > writes.back() && at < naming.front();
+      });
+      EXPECT_TRUE(syncedBeforeNaming) << where;
+      EXPECT_GT(syncs.back(), naming.back()) << where;
+    } else {
+      EXPECT_TRUE(naming.empty()) << where;
     }
   }
 }
