@@ -450,6 +450,25 @@ TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
   }
 }
 
+// A write that takes nothing and names no error (a full device that says
+// so this way) ends the run as a full disk, at once, never hanging.
+TEST_P(FileFaultsTest, WritesThatTakeNothingEndTheRunAsAFullDisk) {
+  const Scenario &scenario = GetParam();
+  const OldFile old = PutOldFile(scenario);
+  SystemCalls calls = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
+  calls.Write = [](int, const void *, size_t) -> ssize_t { return 0; };
+  std::string error;
+  {
+    const testing::CallsInUse nothingTaken(calls);
+    error = ErrorOfRun();
+  }
+  EXPECT_EQ(error, InOutError(InOutNumberFor(ENOSPC)).what());
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
+  struct stat now {};
+  ASSERT_EQ(stat(ProgramFile::FileName, &now), 0);
+  EXPECT_EQ(now.st_mode, old.Status.st_mode);
+}
+
 // The places of the calls of these names, in the order they were made.
 std::vector<std::size_t> PlacesOf(const std::vector<testing::MadeCall> &made,
                                   std::initializer_list<std::string_view> names) {

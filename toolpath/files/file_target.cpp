@@ -53,7 +53,7 @@ std::optional<int> OwnDescriptorNamed(const std::string &path) {
   if (!number || Calls().StatusAt(AT_FDCWD, DirectoryOf(path).c_str(), &directory, 0) == -1 ||
       !(SameDirectory(directory, "/proc/self/fd") ||
         SameDirectory(directory, "/proc/thread-self/fd")) ||
-      ::fcntl(*number, F_GETFD) == -1)
+      Calls().DescriptorFlags(*number) == -1)
     return std::nullopt;
   return number;
 }

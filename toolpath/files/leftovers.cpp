@@ -57,8 +57,15 @@ void RemoveIfAbandoned(int directory, const char *name) {
 
 std::string ReplacementName() {
   unsigned char bytes[SuffixBytes] = {};
-  if (Calls().RandomBytes(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-    throw InOutError(InOutNumberFor(errno));
+  // getrandom gives short only when a signal interrupts it; that is asked
+  // again. Its failure is told by its own errno.
+  for (std::size_t got = 0; got < sizeof bytes;) {
+    const ssize_t more = Calls().RandomBytes(bytes + got, sizeof bytes - got, 0);
+    if (more > 0)
+      got += static_cast<std::size_t>(more);
+    else if (more == 0 || errno != EINTR)
+      throw InOutError(InOutNumberFor(more == 0 ? EIO : errno));
+  }
   std::string name = std::string(Prefix) + std::to_string(::getpid()) + ".";
   for (const unsigned char byte : bytes) {
     char hex[3];

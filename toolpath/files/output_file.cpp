@@ -161,8 +161,10 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
   std::size_t done = 0;
   while (done < length) {
     const ssize_t written = Calls().Write(Descriptor(), bytes + done, length - done);
-    if (written >= 0)
+    if (written > 0)
       done += static_cast<std::size_t>(written);
+    else if (written == 0)
+      throw InOutError(InOutNumberFor(ENOSPC)); // takes nothing, names no error: full
     else if (IsStream() && (errno == EAGAIN || errno == EINTR))
       WaitForReader(errno == EAGAIN, waiter);
     else if (errno != EINTR)

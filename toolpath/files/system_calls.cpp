@@ -2,8 +2,8 @@
 #include "files/system_calls.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -13,50 +13,51 @@
 namespace korvane {
 namespace {
 
+// Each entry by its name, so that two of the same type cannot swap places.
 const SystemCalls Library{
-    [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    [](int directory, const char *path, int flags, mode_t mode) {
-      return ::openat(directory, path, flags, mode);
-    },
-    ::memfd_create,
-    ::close,
-    [](int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); },
-    ::read,
-    ::write,
-    ::lseek,
-    ::fstat,
-    ::fstatat,
-    ::faccessat,
-    ::readlinkat,
-    ::fchmod,
-    ::fchown,
-    ::ftruncate,
-    ::fallocate,
-    ::fsync,
-    ::sync_file_range,
-    ::linkat,
-    ::renameat,
-    ::unlinkat,
-    [](int descriptor, int command, struct flock *lock) {
-      return ::fcntl(descriptor, command, lock);
-    },
-    ::flock,
-    ::flistxattr,
-    ::fgetxattr,
-    ::fsetxattr,
-    ::getrandom,
-    ::poll,
-    ::statvfs,
-    [](int directory) {
-      const int listed = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-      DIR *listing = listed == -1 ? nullptr : ::fdopendir(listed);
-      if (listing == nullptr && listed != -1)
-        ::close(listed);
-      return listing;
-    },
-    ::readdir,
-    ::closedir,
-    [](pid_t process) { return ::kill(process, 0); },
+    .Open = [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .OpenAt = [](int directory, const char *path, int flags,
+                 mode_t mode) { return ::openat(directory, path, flags, mode); },
+    .MemoryFile = ::memfd_create,
+    .Close = ::close,
+    .Duplicate = [](int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); },
+    .DescriptorFlags = [](int descriptor) { return ::fcntl(descriptor, F_GETFD); },
+    .Read = ::read,
+    .Write = ::write,
+    .Seek = ::lseek,
+    .FileStatus = ::fstat,
+    .StatusAt = ::fstatat,
+    .AccessAt = ::faccessat,
+    .ReadLinkAt = ::readlinkat,
+    .ChangeMode = ::fchmod,
+    .ChangeOwner = ::fchown,
+    .Truncate = ::ftruncate,
+    .Allocate = ::fallocate,
+    .Sync = ::fsync,
+    .StartWriteback = ::sync_file_range,
+    .LinkAt = ::linkat,
+    .RenameAt = ::renameat,
+    .UnlinkAt = ::unlinkat,
+    .RecordLock = [](int descriptor, int command,
+                     struct flock *lock) { return ::fcntl(descriptor, command, lock); },
+    .WholeLock = ::flock,
+    .ListAttributes = ::flistxattr,
+    .GetAttribute = ::fgetxattr,
+    .SetAttribute = ::fsetxattr,
+    .RandomBytes = ::getrandom,
+    .Poll = ::poll,
+    .FileSystemStatus = ::statvfs,
+    .OpenListing =
+        [](int directory) {
+          const int listed = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+          DIR *listing = listed == -1 ? nullptr : ::fdopendir(listed);
+          if (listing == nullptr && listed != -1)
+            ::close(listed);
+          return listing;
+        },
+    .NextEntry = ::readdir,
+    .CloseListing = ::closedir,
+    .ProcessAlive = [](pid_t process) { return ::kill(process, 0); },
 };
 
 SystemCalls InUse = Library;

@@ -19,8 +19,10 @@ int WriteBehind::WriteBlock(const Block &block) {
       return 0;
     const std::size_t piece = std::min(PieceSize - done % PieceSize, block.Size - done);
     const ssize_t written = Calls().Write(File, block.Bytes.get() + done, piece);
-    if (written >= 0)
+    if (written > 0)
       done += static_cast<std::size_t>(written);
+    else if (written == 0)
+      return ENOSPC; // a write that takes nothing and names no error: a full device
     else if (errno != EINTR)
       return WriteError(File, errno);
   }

@@ -20,6 +20,7 @@ namespace korvane {
   X(MemoryFile, int, (const char *name, unsigned flags))                                           \
   X(Close, int, (int descriptor))                                                                  \
   X(Duplicate, int, (int descriptor))                                                              \
+  X(DescriptorFlags, int, (int descriptor))                                                        \
   X(Read, ssize_t, (int descriptor, void *buffer, size_t length))                                  \
   X(Write, ssize_t, (int descriptor, const void *buffer, size_t length))                           \
   X(Seek, off_t, (int descriptor, off_t offset, int whence))                                       \
