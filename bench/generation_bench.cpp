@@ -2,21 +2,15 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "command/generate_command.h"
-#include "files/text_file.h"
 #include "generation/program_file.h"
 #include "numbers/parse_number.h"
 #include "runtime/decimal_separator.h"
@@ -44,10 +38,11 @@ GenerationParameters TenThousandPoints() {
 }
 
 // The same run written the plain way: every number through the exact
-// snprintf-based reference, every line through a default std::ofstream.
-class StraightforwardFile : public PathSink {
+// snprintf-based reference, every line through a default std::ofstream,
+// neither synced nor in 128-byte writes (so it does less than Korvane does).
+class OfstreamFile : public PathSink {
 public:
-  explicit StraightforwardFile(const ToolpathNumbers &numbers)
+  explicit OfstreamFile(const ToolpathNumbers &numbers)
       : Out("quelm.tap", std::ios::binary) {
     for (const ParameterField &field : ParameterFields)
       Out << field.HeaderCaption << reference::General(numbers.*field.Value, ',') << ")\r\n";
@@ -172,78 +167,17 @@ void GenerateFileAndLiveViews(benchmark::State &state) {
   SetPoints(state, MillionPointCount());
 }
 
-void GenerateStraightforward(benchmark::State &state) {
+void UnsyncedOfstreamWriter(benchmark::State &state) {
   testing::ScratchDirectory scratch;
   const GenerationParameters parameters = MillionPoints();
   const ToolpathNumbers numbers = ParseNumbers(parameters);
   for (auto _ : state) {
     PortableRandom random(FixedSeed);
-    StraightforwardFile file(numbers);
+    OfstreamFile file(numbers);
     PathSink *sinks[] = {&file};
     RunPasses(numbers, CheckStepBounds(numbers, parameters.PlaneEnabled), parameters.PlaneEnabled,
               sinks, random);
     file.Finish();
-  }
-  SetPoints(state, MillionPointCount());
-}
-
-// The million-point file's bytes, formatted once.
-const std::string &MillionPointBytes() {
-  static const std::string bytes = [] {
-    testing::ScratchDirectory scratch;
-    testing::RecordingMessages messages;
-    Generate(MillionPoints(), nullptr, messages, {FixedSeed});
-    return testing::ReadFile("quelm.tap");
-  }();
-  return bytes;
-}
-
-// The durable floor of any run: the million-point file's own bytes, already
-// formatted, in 128-byte writes to an unnamed file beside the old one,
-// synced, linked under a temporary name, renamed over the old file, and the
-// directory synced; plain system calls and nothing else.
-void DurableFloor(benchmark::State &state) {
-  const std::string &bytes = MillionPointBytes();
-  testing::ScratchDirectory scratch;
-  const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (auto _ : state) {
-    const int file = openat(directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
-    for (std::size_t at = 0; at < bytes.size(); at += TextFile::BufferSize) {
-      const std::size_t piece = std::min(TextFile::BufferSize, bytes.size() - at);
-      if (write(file, bytes.data() + at, piece) != static_cast<ssize_t>(piece))
-        state.SkipWithError("write failed");
-    }
-    fsync(file);
-    const std::string path = "/proc/self/fd/" + std::to_string(file);
-    linkat(AT_FDCWD, path.c_str(), directory, ".floor", AT_SYMLINK_FOLLOW);
-    renameat(directory, ".floor", directory, "quelm.tap");
-    fsync(directory);
-    close(file);
-  }
-  close(directory);
-  SetPoints(state, MillionPointCount());
-}
-
-// The same run as `korvane generate`, a whole process from start to exit,
-// under a point locale (the same numbers, the same length of file).
-void WholeProcess(benchmark::State &state) {
-  testing::ScratchDirectory scratch;
-  const std::string seed = std::to_string(FixedSeed);
-  const char *arguments[] = {KORVANE_PROGRAM, "generate", "--seed",        seed.c_str(),
-                             "--planes",      "xy",       "--revolutions", "3000",
-                             "--z-factor",    "0.5",      "--quiet",       nullptr};
-  const char *environment[] = {"LC_ALL=C.UTF-8", nullptr};
-  for (auto _ : state) {
-    pid_t child = 0;
-    if (posix_spawn(&child, KORVANE_PROGRAM, nullptr, nullptr, const_cast<char **>(arguments),
-                    const_cast<char **>(environment)) != 0) {
-      state.SkipWithError("korvane could not be started");
-      return;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      state.SkipWithError("korvane generate failed");
   }
   SetPoints(state, MillionPointCount());
 }
@@ -256,13 +190,11 @@ void RepeatedRuns(benchmark::internal::Benchmark *benchmark) {
 }
 
 BENCHMARK(PathOnly)->Apply(RepeatedRuns);
-BENCHMARK(DurableFloor)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFile)->Apply(RepeatedRuns);
-BENCHMARK(WholeProcess)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileWithProgress)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileAndViews)->Apply(RepeatedRuns);
 BENCHMARK(GenerateFileAndLiveViews)->Apply(RepeatedRuns);
-BENCHMARK(GenerateStraightforward)->Apply(RepeatedRuns);
+BENCHMARK(UnsyncedOfstreamWriter)->Apply(RepeatedRuns);
 
 long PeakResidentKilobytes() {
   rusage usage{};
@@ -270,8 +202,9 @@ long PeakResidentKilobytes() {
   return usage.ru_maxrss;
 }
 
-// Peak memory after a ten-thousand-point run and after a million-point run,
-// both with the views.
+// Peak memory of this benchmark process (Qt's GUI loaded, as in the
+// window) after a ten-thousand-point run and after a million-point run, both
+// with the views. Korvane's command line alone is process_bench's.
 void ReportMemory() {
   testing::ScratchDirectory scratch;
   testing::RecordingMessages messages;
@@ -281,25 +214,17 @@ void ReportMemory() {
   Generate(MillionPoints(), &views, messages, {FixedSeed});
   const long large = PeakResidentKilobytes();
   std::printf(
-      "Peak resident memory: %ld KiB after 10k points, %ld KiB after %.0f points (+%ld KiB)\n\n",
+      "Peak resident memory of this process (Qt GUI loaded): %ld KiB after 10k points, %ld KiB after %.0f points (+%ld KiB)\n\n",
       small, large, MillionPointCount(), large - small);
 }
 
-// The whole run against the write floor, and what the views add against what
-// the file adds to the path; each only when its benchmarks ran.
-void ReportFloorAndViews(const RatioReporter &times) {
+// What the views add against what the file adds to the path, when their
+// benchmarks ran. (The whole run against the durable floor is
+// process_bench's, measured in pairs.)
+void ReportViews(const RatioReporter &times) {
   const double path = times.Time("PathOnly");
-  const double floor = times.Time("DurableFloor");
   const double file = times.Time("GenerateFile");
   const double withViews = times.Time("GenerateFileAndViews");
-  const double process = times.Time("WholeProcess");
-  if (file > 0 && floor > 0)
-    std::printf("  whole run %.2f times the durable floor (GenerateFile / DurableFloor)\n",
-                file / floor);
-  if (process > 0 && floor > 0)
-    std::printf("  korvane generate as a process %.2f times the durable floor "
-                "(WholeProcess / DurableFloor)\n",
-                process / floor);
   if (path > 0 && file > 0 && withViews > 0)
     std::printf("  views cost %.2f times what the file costs (time beyond the path itself)\n",
                 (withViews - file) / (file - path));
@@ -319,9 +244,9 @@ int main(int argc, char **argv) {
   arguments.insert(arguments.begin() + 1, interleaving);
   int count = static_cast<int>(arguments.size());
   return korvane::bench::RunWithRatios(count, arguments.data(),
-                                       {{"GenerateFile", "GenerateStraightforward"},
+                                       {{"GenerateFile", "UnsyncedOfstreamWriter"},
                                         {"GenerateFileWithProgress", "GenerateFile"},
-                                        {"GenerateFileAndViews", "GenerateStraightforward"},
+                                        {"GenerateFileAndViews", "UnsyncedOfstreamWriter"},
                                         {"GenerateFileAndLiveViews", "GenerateFileAndViews"}},
-                                       korvane::bench::ReportFloorAndViews);
+                                       korvane::bench::ReportViews);
 }
