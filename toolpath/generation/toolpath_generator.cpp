@@ -59,7 +59,7 @@ public:
   PassRunner(const ToolpathNumbers &numbers, const StepBounds &bounds,
              std::span<PathSink *const> sinks, RandomSource &random)
       : Numbers(numbers), Bounds(bounds), Sinks(sinks), Random(random),
-        EndAngle(PassEndAngle(numbers)), Directions(DirectionTable()) {}
+        EndAngle(PassEndAngle(numbers)) {}
 
   void RunPass(Plane plane, bool enabled) {
     double angle = 0;
@@ -76,6 +76,7 @@ private:
   // ahead of it, so that its table entry loads while they work; the draws keep
   // their order.
   void RunPoints(Plane plane, double &angle) {
+    Directions = DirectionTable().data();
     const SineCosine *direction = &DrawDirection();
     for (;;) {
       const PathPoint point = NextPoint(plane, angle, *direction);
@@ -115,7 +116,9 @@ private:
   std::span<PathSink *const> Sinks;
   RandomSource &Random;
   const Extended EndAngle;
-  const std::span<const SineCosine, DirectionHundredths> Directions;
+  // The direction table, made on the first pass that draws points: a run
+  // that draws none never pays for it.
+  const SineCosine *Directions = nullptr;
 };
 
 } // namespace
