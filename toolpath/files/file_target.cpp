@@ -151,6 +151,8 @@ FileTarget LocateTarget(const char *name) {
   }
   target.Directory = DirectoryOf(target.Path);
   target.Base = BaseOf(target.Path);
+  if (Calls().StatusAt(AT_FDCWD, target.Directory.c_str(), &target.DirectoryStatus, 0) == -1)
+    ThrowLastError();
   if (target.Kind == TargetKind::New &&
       (target.Base.empty() || target.Base == "." || target.Base == ".."))
     throw InOutError(InvalidFilename);

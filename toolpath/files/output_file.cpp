@@ -85,18 +85,34 @@ void OutputFile::OpenStream() {
     throw InOutError(SharingViolation);
 }
 
+// The directory is opened once, and must be the one that was looked at:
+// every later step (the old file, the new one, its name) is taken relative
+// to this descriptor, so that a directory swapped meanwhile on the path
+// cannot take the program somewhere else.
 void OutputFile::OpenDirectory() {
-  Directory = Calls().Open(Target.Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (Directory != -1)
+    return;
+  // Writing in place only opens the file in it, which a directory that may
+  // be passed through but not read allows too.
+  const int access = Target.Kind == TargetKind::Regular && Target.Mode == WriteMode::InPlace
+                         ? O_PATH
+                         : O_RDONLY;
+  Directory = Calls().Open(Target.Directory.c_str(), access | O_DIRECTORY | O_CLOEXEC, 0);
   Check(Directory);
+  struct stat opened {};
+  Check(Calls().FileStatus(Directory, &opened));
+  if (!SameFile(opened, Target.DirectoryStatus))
+    throw InOutError(SharingViolation);
 }
 
-// Opened to be checked, locked and read; a file that may not be read can
-// still be replaced.
+// Opened, in the directory opened before, to be checked, locked and read; a
+// file that may not be read can still be replaced.
 void OutputFile::OpenOld() {
+  OpenDirectory();
   constexpr int Flags = O_APPEND | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-  File = Calls().Open(Target.Path.c_str(), O_RDWR | Flags, 0);
+  File = Calls().OpenAt(Directory, Target.Base.c_str(), O_RDWR | Flags, 0);
   if (File == -1 && errno == EACCES && Target.Mode == WriteMode::Replace)
-    File = Calls().Open(Target.Path.c_str(), O_WRONLY | Flags, 0);
+    File = Calls().OpenAt(Directory, Target.Base.c_str(), O_WRONLY | Flags, 0);
   Check(File);
   Claim(File, Target.Status);
 }

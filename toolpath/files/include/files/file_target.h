@@ -28,6 +28,9 @@ struct FileTarget {
   std::string Directory;
   std::string Base;
   struct stat Status {};
+  // The directory as it was looked at, so that the one opened later can be
+  // checked to be the same.
+  struct stat DirectoryStatus {};
   WriteMode Mode = WriteMode::Replace;
 };
 
