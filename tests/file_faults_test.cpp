@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "command/generate_command.h"
-#include "files/in_out_error.h"
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
 #include "tests/directory_listing.h"
@@ -85,6 +84,28 @@ OldFile PutOldFile(const Scenario &scenario) {
   return old;
 }
 
+// What the user reads for a failed call's errno, written out here rather
+// than asked of the code's own mapping, so that a wrong mapping fails.
+std::string TextFor(int error) {
+  switch (error) {
+  case EIO:
+    return "I/O error 10005";
+  case ENOSPC:
+  case EDQUOT:
+    return "I/O error 112";
+  case EPERM:
+  case EACCES:
+    return "File access denied";
+  case ENOSYS:
+    return "I/O error 10038";
+  case EOPNOTSUPP:
+    return "I/O error 10095";
+  default:
+    ADD_FAILURE() << "no text written out for errno " << error;
+    return "";
+  }
+}
+
 std::string ErrorOfRun(const GenerationParameters &parameters = Parameters) {
   testing::RecordingMessages messages;
   return testing::ErrorTextOf([&] {
@@ -136,7 +157,7 @@ void ExpectWholeOrOld(const Scenario &scenario, const OldFile &old, const FaultP
     EXPECT_EQ(left, whole) << where;
   } else {
     EXPECT_TRUE(left == Previous || (left == whole && FailedAfterCommit(plan))) << where;
-    EXPECT_EQ(error, InOutError(InOutNumberFor(plan.Error)).what()) << where;
+    EXPECT_EQ(error, TextFor(plan.Error)) << where;
   }
   struct stat now {};
   ASSERT_EQ(stat(ProgramFile::FileName, &now), 0) << where;
@@ -318,7 +339,7 @@ TEST(FileSystemWithoutModes, WritesTheProgramUnlessTheModeWouldWiden) {
       error = ErrorOfRun();
     }
     EXPECT_EQ(plan.FailedCall(), "ChangeMode") << where;
-    EXPECT_EQ(error, row.Written ? "" : InOutError(InOutNumberFor(row.Error)).what()) << where;
+    EXPECT_EQ(error, row.Written ? "" : TextFor(row.Error)) << where;
     EXPECT_EQ(testing::ListDirectory().size(), row.Written || row.OldMode != 0 ? 1u : 0u) << where;
     if (!row.Written && row.OldMode == 0)
       continue;
@@ -353,7 +374,7 @@ TEST(FileSystemWithoutModes, WriteRefusedOnAFullDiskIsToldAsFull) {
         const testing::CallsInUse faulty(calls);
         error = ErrorOfRun();
       }
-      EXPECT_EQ(error, InOutError(InOutNumberFor(isFull ? ENOSPC : refusal)).what())
+      EXPECT_EQ(error, TextFor(isFull ? ENOSPC : refusal))
           << refusal << (isFull ? " full" : " with room");
       EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
     }
@@ -462,7 +483,7 @@ TEST_P(FileFaultsTest, WritesThatTakeNothingEndTheRunAsAFullDisk) {
     const testing::CallsInUse nothingTaken(calls);
     error = ErrorOfRun();
   }
-  EXPECT_EQ(error, InOutError(InOutNumberFor(ENOSPC)).what());
+  EXPECT_EQ(error, TextFor(ENOSPC));
   EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
   struct stat now {};
   ASSERT_EQ(stat(ProgramFile::FileName, &now), 0);
