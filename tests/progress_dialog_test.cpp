@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/progress_dialog.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+QProgressDialog *OpenDialog() {
+  for (QWidget *widget : QApplication::topLevelWidgets()) {
+    if (auto *dialog = qobject_cast<QProgressDialog *>(widget); dialog && dialog->isVisible())
+      return dialog;
+  }
+  return nullptr;
+}
+
+// Once the run has gone on for the dialog's delay, the dialog is up, and
+// its bar shows whole percents cut down, never rounded up (the test waits
+// out each delay; it never races the clock).
+TEST(RunProgressDialog, ShowsWholePercentsCutDown) {
+  QWidget window;
+  RunProgressDialog progress(&window);
+  QTest::qWait(RunProgressDialog::ShowAfterMilliseconds);
+  EXPECT_TRUE(progress.KeepRunning(0.996));
+  QProgressDialog *dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->value(), 99);
+  QTest::qWait(RunProgressDialog::ValueMilliseconds);
+  EXPECT_TRUE(progress.KeepRunning(0.999));
+  EXPECT_EQ(dialog->value(), 99);
+  QTest::qWait(RunProgressDialog::ValueMilliseconds);
+  EXPECT_TRUE(progress.KeepRunning(1.0));
+  EXPECT_EQ(dialog->value(), 100);
+  progress.Stop();
+  EXPECT_FALSE(progress.KeepRunning(1.0));
+}
+
+} // namespace
+} // namespace korvane
