@@ -571,6 +571,32 @@ TEST(DirectorySwap, TheProgramGoesOnlyIntoTheDirectoryLookedAt) {
   }
 }
 
+// A file system that tells a stale count of names when the file is looked
+// up (FUSE, right after a link): the opened file's own count decides, and
+// a file of two names is written in place, so both hold the new program.
+TEST(StaleLinkCount, TheOpenedFilesCountDecides) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  const std::string whole = UndisturbedProgram();
+  WriteFile(ProgramFile::FileName, Previous);
+  fs::create_hard_link(ProgramFile::FileName, OtherName);
+  SystemCalls calls = LibraryCalls();
+  calls.StatusAt = [](int directory, const char *path, struct stat *status, int flags) {
+    const int result = fstatat(directory, path, status, flags);
+    if (result == 0 && S_ISREG(status->st_mode))
+      status->st_nlink = 1;
+    return result;
+  };
+  std::string error;
+  {
+    const testing::CallsInUse stale(calls);
+    error = ErrorOfRun();
+  }
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(ReadFile(ProgramFile::FileName) == whole);
+  EXPECT_TRUE(ReadFile(OtherName) == whole);
+}
+
 // The places of the calls of these names, in the order they were made.
 std::vector<std::size_t> PlacesOf(const std::vector<testing::MadeCall> &made,
                                   std::initializer_list<std::string_view> names) {

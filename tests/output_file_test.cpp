@@ -198,6 +198,13 @@ TEST(OutputFile, StandardOutputIsWrittenWhereItStands) {
     close(appended);
     EXPECT_EQ(ListDirectory(), (DirectoryListing{{"log.txt", std::string("log\n") + New}})) << name;
   }
+  // The kernel names descriptor 1 "1" only: "001" is no name of it, and is
+  // refused as the kernel refuses it, the stream untouched.
+  WriteFile("log.txt", "log\n");
+  const int appended = open("log.txt", O_WRONLY | O_APPEND);
+  EXPECT_FALSE(WriteNewToStandardOutput(appended, "/proc/self/fd/001"));
+  close(appended);
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{"log.txt", "log\n"}}));
 }
 
 TEST(OutputFile, SpaceOfStreamsAndFileSystemsWithoutBlocksIsNotMeasured) {

@@ -32,9 +32,12 @@ std::string BaseOf(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The number a descriptor directory's entry is named by, written as the
+// kernel names it: no sign, no leading zero ("007" is no entry there).
 std::optional<int> DescriptorNumber(std::string_view digits) {
   if (digits.empty() || digits.size() > 9 ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos)
+      digits.find_first_not_of("0123456789") != std::string_view::npos ||
+      (digits.size() > 1 && digits.front() == '0'))
     return std::nullopt;
   return std::stoi(std::string(digits));
 }

@@ -117,15 +117,25 @@ void OutputFile::OpenOld() {
   Claim(File, Target.Status);
 }
 
-// A replacement that cannot take the old file's owner, group or attributes
-// gives way, before any byte is written, to writing in place.
+// The opened file's own count of names decides, not the one looked up
+// before: a file system may tell a stale count right after a link is made.
+bool OutputFile::OldHasOtherNames() const {
+  struct stat opened {};
+  Check(Calls().FileStatus(File, &opened));
+  return opened.st_nlink > 1;
+}
+
+// A replacement that cannot take the old file's owner, group or attributes,
+// or whose old file has other names after all, gives way, before any byte
+// is written, to writing in place.
 void OutputFile::Replace() {
   Way = WriteWay::Replace;
   if (Target.Kind == TargetKind::Regular)
     OpenOld();
   OpenDirectory();
   New.emplace(Directory);
-  if (Target.Kind == TargetKind::Regular && !New->TakeAttributesOf(File, Target.Status)) {
+  if (Target.Kind == TargetKind::Regular &&
+      (OldHasOtherNames() || !New->TakeAttributesOf(File, Target.Status))) {
     New.reset();
     Calls().Close(File);
     File = -1;

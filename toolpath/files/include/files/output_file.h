@@ -73,6 +73,7 @@ private:
   void OpenDirectory();
   void OpenOld();
   void Replace();
+  bool OldHasOtherNames() const;
   void WriteInPlace();
   void ReleaseReserve();
   void ClaimNameNow();
