@@ -2,7 +2,7 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (the posix thread
 # model, whose C++ library has std::thread), against the Qt that
 # scripts/mingw-qt builds from Debian's own Qt source (KORVANE_MINGW_QT, by
-# default ~/.cache/korvane/mingw-qt), with this machine's Qt as the host
+# default mingw-qt in KORVANE_CACHE or ~/.cache/korvane), with this machine's Qt as the host
 # tools (moc, rcc). Programs and tests run under Wine through
 # scripts/wine-run.
 set(CMAKE_SYSTEM_NAME Windows)
@@ -16,6 +16,8 @@ set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
 if(NOT KORVANE_MINGW_QT)
   if(DEFINED ENV{KORVANE_MINGW_QT})
     set(KORVANE_MINGW_QT $ENV{KORVANE_MINGW_QT})
+  elseif(DEFINED ENV{KORVANE_CACHE})
+    set(KORVANE_MINGW_QT $ENV{KORVANE_CACHE}/mingw-qt)
   else()
     set(KORVANE_MINGW_QT $ENV{HOME}/.cache/korvane/mingw-qt)
   endif()
