@@ -5,12 +5,14 @@
 
 #include "app/display_named.h"
 #include "app/program_answers.h"
+#include "app/standard_descriptors.h"
 #include "app/window_program.h"
 #include "cli/generate_command_line.h"
 #include "cli/process_signals.h"
 #include "files/output_file.h"
 
 int main(int argc, char *argv[]) {
+  korvane::KeepStandardDescriptorsTaken();
   korvane::IgnoreWriteSignals();
   std::atexit(korvane::AbandonUnfinishedFiles);
   if (argc > 1 && std::strcmp(argv[1], "generate") == 0)

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -188,6 +190,45 @@ TEST_F(CommandLinePosixTest, DashWritesToAFileAsStandardOutput) {
   close(output);
   ASSERT_EQ(testing::WaitForExit(child), Success);
   EXPECT_EQ(ReadFile("output.tap"), ReadFile("file.tap"));
+}
+
+// Waits (up to ten seconds) until the pipe holds all it can: the writer at
+// its other end is held until the test reads.
+bool PipeFills(int reader) {
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  for (int tries = 0; tries < 2000; ++tries) {
+    int waiting = 0;
+    if (ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= capacity)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Started with standard input, output and error closed, the program keeps
+// its own pipes and files off descriptors 0 to 2, which hold /dev/null,
+// and writes the whole program.
+TEST_F(CommandLinePosixTest, OwnFilesStayOffClosedStandardDescriptors) {
+  ASSERT_EQ(RunProgram(Command({"--seed", "5", "--revolutions", "20", "--output", "file.tap"}),
+                       Headless(Comma))
+                .Status,
+            Success);
+  ASSERT_EQ(mkfifo("held", 0600), 0);
+  const int reader = open("held", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string closedStart = std::string("exec '") + KORVANE_PROGRAM +
+                                  "' generate --seed 5 --revolutions 20 --quiet --output held <&- >&- 2>&-";
+  const pid_t child =
+      testing::StartProgram({"/bin/sh", "-c", closedStart}, Headless(Comma), STDERR_FILENO);
+  ASSERT_TRUE(PipeFills(reader));
+  for (const char *standard : {"0", "1", "2"})
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(child) + "/fd/" + standard), "/dev/null")
+        << "descriptor " << standard;
+  fcntl(reader, F_SETFL, 0);
+  const std::string program = testing::ReadToEnd(reader);
+  close(reader);
+  EXPECT_EQ(testing::WaitForExit(child), Success);
+  EXPECT_EQ(program, ReadFile("file.tap"));
 }
 
 // On a terminal a long run draws its bar.
