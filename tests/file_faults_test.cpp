@@ -100,6 +100,8 @@ std::string TextFor(int error) {
     return "I/O error 10038";
   case EOPNOTSUPP:
     return "I/O error 10095";
+  case EINVAL:
+    return "I/O error 10022";
   default:
     ADD_FAILURE() << "no text written out for errno " << error;
     return "";
@@ -568,6 +570,49 @@ TEST(DirectorySwap, TheProgramGoesOnlyIntoTheDirectoryLookedAt) {
     if (!row.Written && row.OldFile) {
       EXPECT_EQ(left, Previous) << where;
     }
+  }
+}
+
+// A call may fail because the file's place cannot have what it asks, or
+// because something broke; each call has its own refusals. An owner or an
+// attribute that cannot be given switches the run to writing in place (the
+// old file keeps both); a lock the file system does not have lets the run
+// go ahead. Any other failure of the same call ends the run with its error.
+TEST(RefusalsAndFaults, EachCallsOwnRefusalsGoOnAndItsFaultsStop) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  const std::string whole = UndisturbedProgram();
+  enum Outcome { InPlace, Replaced, Stopped };
+  const struct {
+    std::string_view Call;
+    int Error;
+    Outcome Expected;
+  } rows[] = {
+      {"ChangeOwner", EPERM, InPlace},     {"ChangeOwner", EINVAL, InPlace},
+      {"ChangeOwner", EIO, Stopped},       {"SetAttribute", EPERM, InPlace},
+      {"SetAttribute", EOPNOTSUPP, InPlace}, {"SetAttribute", EINVAL, Stopped},
+      {"RecordLock", EINVAL, Replaced},    {"RecordLock", ENOLCK, Replaced},
+      {"RecordLock", EIO, Stopped},        {"WholeLock", ENOLCK, Replaced},
+      {"WholeLock", EINVAL, Stopped},
+  };
+  for (const auto &row : rows) {
+    const std::string where = std::string(row.Call) + " failing with " + std::to_string(row.Error);
+    const OldFile old = PutOldFile(Scenarios[0]);
+    if ((row.Call == "ChangeOwner" && geteuid() != 0) ||
+        (row.Call == "SetAttribute" && !old.HasAttribute))
+      continue; // another owner needs root; an attribute, a file system that keeps them
+    FaultPlan plan{LibraryCalls(), 1, row.Error, {}, std::string(row.Call)};
+    std::string error;
+    {
+      const testing::CallsInUse faulty(testing::CallsFollowing(plan));
+      error = ErrorOfRun();
+    }
+    EXPECT_EQ(plan.FailedCall(), row.Call) << where;
+    EXPECT_EQ(error, row.Expected == Stopped ? TextFor(row.Error) : "") << where;
+    EXPECT_EQ(ReadFile(ProgramFile::FileName), row.Expected == Stopped ? Previous : whole) << where;
+    struct stat now {};
+    ASSERT_EQ(stat(ProgramFile::FileName, &now), 0) << where;
+    EXPECT_EQ(now.st_ino == old.Status.st_ino, row.Expected != Replaced) << where;
   }
 }
 

@@ -24,8 +24,12 @@ bool HeldElsewhere(int error) { return error == EAGAIN || error == EACCES || err
 // systems) leaves the file unlocked; the write goes ahead as it would there
 // for any program.
 bool LocksUnsupported(int error) {
-  return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
+
+// The same for a record lock, and a kernel that does not know the
+// descriptor's own record locks (EINVAL for the command, before Linux 3.15).
+bool RecordLocksUnsupported(int error) { return LocksUnsupported(error) || error == EINVAL; }
 
 // Takes the BSD lock; false when another program holds one.
 bool TakeFlock(int descriptor) {
@@ -47,7 +51,7 @@ bool LockBothWays(int descriptor) {
   if (Calls().RecordLock(descriptor, F_OFD_SETLK, &lock) == -1) {
     if (HeldElsewhere(errno))
       return false;
-    if (!LocksUnsupported(errno))
+    if (!RecordLocksUnsupported(errno))
       throw InOutError(InOutNumberFor(errno));
   }
   return TakeFlock(descriptor);

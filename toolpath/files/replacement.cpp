@@ -19,11 +19,15 @@
 namespace korvane {
 namespace {
 
-// The failures that mean "this may not be given here", not "it broke".
-bool Refused(int error) {
-  return error == EPERM || error == EACCES || error == ENOTSUP || error == EINVAL ||
-         error == ENOSYS;
+// The failures that mean "this attribute may not be set here", not "it
+// broke": not allowed, or not kept by this file system.
+bool AttributeRefused(int error) {
+  return error == EPERM || error == EACCES || error == ENOTSUP || error == ENOSYS;
 }
+
+// The same for the owner, and an owner this user namespace has no number for
+// (EINVAL, which for an attribute means a fault).
+bool OwnerRefused(int error) { return AttributeRefused(error) || error == EINVAL; }
 
 // The failures of a file system that holds no modes (FAT): the file keeps
 // the one the file system gives every file.
@@ -83,7 +87,7 @@ bool CopyAttribute(int from, int to, const char *name) {
   Check(got);
   if (Calls().SetAttribute(to, name, value.data(), static_cast<std::size_t>(got), 0) == 0)
     return true;
-  if (Refused(errno))
+  if (AttributeRefused(errno))
     return false;
   ThrowLastError();
 }
@@ -133,7 +137,7 @@ bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
   Check(Calls().FileStatus(File, &own));
   if (own.st_uid != oldStatus.st_uid || own.st_gid != oldStatus.st_gid) {
     if (Calls().ChangeOwner(File, oldStatus.st_uid, oldStatus.st_gid) == -1) {
-      if (Refused(errno))
+      if (OwnerRefused(errno))
         return false;
       ThrowLastError();
     }
