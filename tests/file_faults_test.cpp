@@ -461,7 +461,9 @@ TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
     unsetenv("TMPDIR");
     EXPECT_EQ(error, row.Error) << row.Case;
     const std::pair<int, off_t> room{FALLOC_FL_KEEP_SIZE, static_cast<off_t>(old.size())};
-    EXPECT_EQ(FullDiskForOneFile::Reserved.size(), row.FailUntil == 3 ? 2u : 4u) << row.Case;
+    // Once at the start and once for the put-back, which is not tried again
+    // on a disk that nothing has changed.
+    EXPECT_EQ(FullDiskForOneFile::Reserved.size(), 2u) << row.Case;
     for (const auto &reserved : FullDiskForOneFile::Reserved)
       EXPECT_EQ(reserved, room) << row.Case;
     if (row.FailUntil == 3) {

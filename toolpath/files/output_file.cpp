@@ -35,8 +35,6 @@ void Claim(int file, const struct stat &expected) {
     throw InOutError(SharingViolation);
 }
 
-constexpr int RestoreTries = 3;
-
 } // namespace
 
 OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
@@ -262,14 +260,10 @@ void OutputFile::Abandon() {
   New.reset();
   std::optional<InOutError> failure;
   if (Way == WriteWay::InPlace && Saved) {
-    for (int tried = 1; tried <= RestoreTries; ++tried) {
-      try {
-        Saved->RestoreInto(File);
-        failure.reset();
-        break;
-      } catch (const InOutError &error) {
-        failure = error;
-      }
+    try {
+      Saved->RestoreInto(File);
+    } catch (const InOutError &error) {
+      failure = error;
     }
   }
   // The old bytes could not go back: they are kept under a name of their

@@ -30,8 +30,6 @@ void CloseQuietly(FileHandle &file) noexcept {
   file = nullptr;
 }
 
-constexpr int RestoreTries = 3;
-
 } // namespace
 
 OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
@@ -193,14 +191,10 @@ void OutputFile::Abandon() {
   New.reset();
   std::optional<InOutError> failure;
   if (Way == WriteWay::InPlace && Saved) {
-    for (int tried = 1; tried <= RestoreTries; ++tried) {
-      try {
-        Saved->RestoreInto(File);
-        failure.reset();
-        break;
-      } catch (const InOutError &error) {
-        failure = error;
-      }
+    try {
+      Saved->RestoreInto(File);
+    } catch (const InOutError &error) {
+      failure = error;
     }
   }
   CloseQuietly(File);
