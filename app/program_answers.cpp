@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/generate_options.h"
+
 namespace korvane {
 namespace {
 
@@ -22,7 +24,6 @@ constexpr const char *HelpText =
     "  -h, --help     Show these options and exit.\n"
     "  -v, --version  Show the version and exit.\n";
 
-constexpr const char *VersionText = "korvane " KORVANE_VERSION "\n";
 
 // Qt's own options, which the window program takes (with one dash or two):
 // those followed by a value and those that stand alone. Either kind may also
@@ -70,7 +71,7 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[]) {
     if (Is(argv[i], "-h", "--help"))
       return Answer(HelpText);
     if (Is(argv[i], "-v", "--version"))
-      return Answer(VersionText);
+      return Answer(VersionAnswer());
   }
   if (argc > 1 && argv[1][0] != '-') {
     std::fprintf(stderr, "korvane: unknown command '%s'\nTry 'korvane --help'.\n", argv[1]);

@@ -282,6 +282,8 @@ ParsedOptions UsageMistake(const std::string &what, const GenerateRequest &reque
 
 } // namespace
 
+const char *VersionAnswer() { return "korvane " KORVANE_VERSION "\n"; }
+
 const char *OptionNameOf(std::size_t fieldIndex) { return Options[fieldIndex].Name.data(); }
 
 ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
@@ -291,7 +293,7 @@ ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
   if (reading.Help)
     return Answer(HelpText(Defaults()));
   if (reading.Version)
-    return Answer("korvane " KORVANE_VERSION "\n");
+    return Answer(VersionAnswer());
   const std::string mistake = ValueMistake(reading);
   if (!mistake.empty())
     return UsageMistake(mistake, reading.Request);

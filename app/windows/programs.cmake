@@ -22,8 +22,7 @@ target_link_libraries(korvane-window PRIVATE window regional_settings_filter)
 target_include_directories(korvane-window PRIVATE ${PROJECT_SOURCE_DIR})
 
 add_executable(korvane windows/main.cpp program_answers.cpp windows/window_program.cpp ${resources})
-target_compile_definitions(korvane PRIVATE KORVANE_VERSION="${KORVANE_VERSION}"
-                                           KORVANE_WINDOW_PROGRAM="korvane-window.exe")
+target_compile_definitions(korvane PRIVATE KORVANE_WINDOW_PROGRAM="korvane-window.exe")
 # The entry is wmain, which takes the command line as UTF-16.
 target_link_options(korvane PRIVATE -municode)
 target_link_libraries(korvane PRIVATE cli)

@@ -92,6 +92,15 @@ bool CopyAttribute(int from, int to, const char *name) {
   ThrowLastError();
 }
 
+// Offers fresh replacement names to take until it takes one (false: the
+// name is there already); a hundred taken in a row end the run.
+template <typename Take> void UnderAFreshName(Take take) {
+  constexpr int Tries = 100;
+  for (int tried = 1; !take(ReplacementName()); ++tried)
+    if (tried == Tries)
+      throw InOutError(InOutNumberFor(EEXIST));
+}
+
 } // namespace
 
 Replacement::Replacement(int directory) : Directory(directory) {
@@ -120,16 +129,15 @@ void Replacement::CreateUnnamed() {
 // for the owner alone until it is whole.
 void Replacement::CreateNamed() {
   RemoveLeftBehind(Directory);
-  constexpr int Tries = 100;
-  for (int tried = 1; File == -1; ++tried) {
-    const std::string name = ReplacementName();
+  UnderAFreshName([this](const std::string &name) {
     File = Calls().OpenAt(Directory, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (File == -1 && errno != EEXIST)
+      ThrowLastError();
     if (File != -1)
       Name = name;
-    else if (errno != EEXIST || tried == Tries)
-      ThrowLastError();
-  }
+    return File != -1;
+  });
 }
 
 bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
@@ -197,10 +205,7 @@ void Replacement::Commit(const std::string &base, const struct stat *old) {
   if (Name.empty() && old == nullptr && TryLinkAs(base)) {
     Name.clear();
   } else if (Name.empty()) {
-    constexpr int Tries = 100;
-    for (int tried = 1; !TryLinkAs(ReplacementName()); ++tried)
-      if (tried == Tries)
-        throw InOutError(InOutNumberFor(EEXIST));
+    UnderAFreshName([this](const std::string &name) { return TryLinkAs(name); });
   }
   if (!Name.empty())
     RenameOver(base);

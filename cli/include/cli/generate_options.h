@@ -39,6 +39,10 @@ struct ParsedOptions {
   bool ProgramToStandardOutput = false;
 };
 
+// The answer to --version, the same for `korvane` and `korvane generate`:
+// "korvane <version>" and a line end.
+const char *VersionAnswer();
+
 // The option that sets the field at this place of ParameterFields, without
 // its dashes ("radius").
 const char *OptionNameOf(std::size_t fieldIndex);

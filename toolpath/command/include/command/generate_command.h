@@ -9,10 +9,10 @@
 // compute their scales, refuses step bounds that could never end a pass and a
 // file that could not fit on its disk, seeds the random source with the
 // seed it was given (or the clock's), opens "quelm.tap" (header), runs the
-// toolpath generator with the program file first, the views second and the
-// progress observer last as receivers of every pass and point, finishes the
-// file with "M30" and returns the run's outcome: the seed, the points of
-// each pass, the file. Any failure, a failed allocation too ("Out of
+// toolpath generator with the program file first, then the tally of points,
+// the views and last the progress observer as receivers of every pass and
+// point, finishes the file with "M30" and returns the run's outcome: the
+// seed, the points of each pass, the file. Any failure, a failed allocation too ("Out of
 // memory"), is a UserError carrying the user-visible text and its kind; it
 // ends the run where it stands, leaves the file as it was, and the window
 // shows it in its error box. An observer that stops the run ends it the same

@@ -28,8 +28,10 @@ public:
   static constexpr int DrawnRadius = Center - 3;
 
   // Sets the scales of the run; Radius + MaxDeviation of 0 is a division by
-  // zero, a scale beyond the double range an overflow. A Z factor above 1
-  // shrinks the axis that carries it.
+  // zero, a scale beyond the double range an overflow. In the Y-Z and X-Z
+  // views the vertical axis is drawn at the Z factor times the horizontal
+  // one's scale; a Z factor above 1 divides the scale of those views'
+  // horizontal axis and of the X-Y view's vertical one.
   void Prepare(double radius, double maxDeviation, double zFactor, double pixelRatio = 1);
   // The center, where every pass starts.
   PixelPoint Middle() const;
