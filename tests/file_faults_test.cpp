@@ -644,6 +644,107 @@ TEST(StaleLinkCount, TheOpenedFilesCountDecides) {
   EXPECT_TRUE(ReadFile(OtherName) == whole);
 }
 
+// Puts a file at the program's name (or makes the old file read-only) just
+// before the first call that would give that name to the replacement: after
+// every look the run takes before that call.
+struct LatePlant {
+  enum Kind { ReadOnly, Locked, Writable, OldMadeReadOnly };
+  static inline Kind What = ReadOnly;
+  static inline bool Done = false;
+  static inline int LockHolder = -1;
+  static inline SystemCalls Base;
+
+  static void PlantOnce(const char *to) {
+    if (Done || std::string_view(to) != ProgramFile::FileName)
+      return;
+    Done = true;
+    if (What == OldMadeReadOnly) {
+      chmod(ProgramFile::FileName, 0444);
+      return;
+    }
+    WriteFile("planted", "(planted)\r\n");
+    chmod("planted", What == ReadOnly ? 0444 : 0644);
+    rename("planted", ProgramFile::FileName);
+    if (What == Locked) {
+      LockHolder = open(ProgramFile::FileName, O_RDONLY | O_CLOEXEC);
+      struct flock lock {};
+      lock.l_type = F_RDLCK;
+      lock.l_whence = SEEK_SET;
+      EXPECT_EQ(fcntl(LockHolder, F_OFD_SETLK, &lock), 0);
+    }
+  }
+
+  static SystemCalls Calls(const SystemCalls &base, Kind what) {
+    What = what;
+    Done = false;
+    Base = base;
+    SystemCalls calls = base;
+    calls.LinkAt = [](int fromDirectory, const char *from, int toDirectory, const char *to,
+                      int flags) {
+      PlantOnce(to);
+      return Base.LinkAt(fromDirectory, from, toDirectory, to, flags);
+    };
+    calls.RenameAt = [](int fromDirectory, const char *from, int toDirectory, const char *to,
+                        unsigned flags) {
+      PlantOnce(to);
+      return Base.RenameAt(fromDirectory, from, toDirectory, to, flags);
+    };
+    return calls;
+  }
+};
+
+// What another program puts at the name after the run last looked, just
+// before the program takes the name, is looked at again: a read-only or a
+// locked file is refused as such and left there as it was, a writable one is
+// replaced as one found there at the start would be. For a name that was
+// empty and one that held the old file, through unnamed and named files.
+TEST(LatePlant, WhatCameLastIsCheckedBeforeItIsReplaced) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  const std::string whole = UndisturbedProgram();
+  const struct {
+    const char *Case;
+    bool OldFile;
+    bool UnnamedFiles;
+    LatePlant::Kind Planted;
+    std::string Error;
+    std::string Left;
+  } rows[] = {
+      {"read-only, over the old file", true, true, LatePlant::ReadOnly, "File access denied",
+       "(planted)\r\n"},
+      {"read-only, over the old file, named", true, false, LatePlant::ReadOnly,
+       "File access denied", "(planted)\r\n"},
+      {"locked, over the old file", true, true, LatePlant::Locked, "I/O error 32",
+       "(planted)\r\n"},
+      {"writable, over the old file", true, true, LatePlant::Writable, "", whole},
+      {"the old file made read-only", true, true, LatePlant::OldMadeReadOnly,
+       "File access denied", Previous},
+      {"read-only, at an empty name", false, true, LatePlant::ReadOnly, "File access denied",
+       "(planted)\r\n"},
+      {"read-only, at an empty name, named", false, false, LatePlant::ReadOnly,
+       "File access denied", "(planted)\r\n"},
+      {"writable, at an empty name, named", false, false, LatePlant::Writable, "", whole},
+  };
+  for (const auto &row : rows) {
+    fs::remove(ProgramFile::FileName);
+    if (row.OldFile)
+      WriteFile(ProgramFile::FileName, Previous);
+    const SystemCalls base = row.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
+    std::string error;
+    {
+      const testing::CallsInUse planting(LatePlant::Calls(base, row.Planted));
+      error = ErrorOfRun();
+    }
+    if (LatePlant::LockHolder != -1)
+      close(std::exchange(LatePlant::LockHolder, -1));
+    EXPECT_TRUE(LatePlant::Done) << row.Case;
+    EXPECT_EQ(error, row.Error) << row.Case;
+    EXPECT_EQ(testing::ListDirectory().size(), 1u) << row.Case;
+    EXPECT_TRUE(ReadFile(ProgramFile::FileName) == row.Left) << row.Case;
+    chmod(ProgramFile::FileName, 0644);
+  }
+}
+
 // The places of the calls of these names, in the order they were made.
 std::vector<std::size_t> PlacesOf(const std::vector<testing::MadeCall> &made,
                                   std::initializer_list<std::string_view> names) {

@@ -17,10 +17,6 @@
 namespace korvane {
 namespace {
 
-bool MarkedReadOnly(const struct stat &status) {
-  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 // Checks a regular file Korvane is about to write over: still the file that
 // was looked at, not read-only, not locked by another program, and now
 // locked by Korvane.
@@ -160,25 +156,46 @@ void OutputFile::ReleaseReserve() {
   Check(Calls().Truncate(File, status.st_size));
 }
 
-// Another program may have put a file at the name during the run; it is
-// checked as an old file is (not read-only, not locked, now locked by
-// Korvane) before the replacement takes its place. Something that is not a
-// regular file there is refused.
-void OutputFile::ClaimNameNow() {
+// What stands at the name just before the replacement takes it: nothing,
+// the old file (still writable), or a file another program put there during
+// the run, checked as an old file is (not read-only, not locked, now locked
+// by Korvane). Something that is not a regular file there is refused.
+std::optional<struct stat> OutputFile::ClaimNameNow() {
   struct stat now {};
   if (Calls().StatusAt(Directory, Target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == -1) {
     if (errno == ENOENT)
-      return;
+      return std::nullopt;
     ThrowLastError();
   }
-  if (Target.Kind == TargetKind::Regular && SameFile(now, Target.Status))
-    return;
+  if (Target.Kind == TargetKind::Regular && SameFile(now, Target.Status)) {
+    if (MarkedReadOnly(now))
+      throw InOutError(FileAccessDenied);
+    return now;
+  }
   if (!S_ISREG(now.st_mode))
     throw InOutError(SharingViolation);
+  if (Newcomer != -1)
+    Calls().Close(Newcomer);
   Newcomer = Calls().OpenAt(Directory, Target.Base.c_str(),
                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
   Check(Newcomer);
   Claim(Newcomer, now);
+  return now;
+}
+
+// Claims the name and gives it to the replacement, again when the name
+// changed between the two; a name that keeps changing is refused as a file
+// another program holds.
+void OutputFile::CommitReplacement() {
+  constexpr int ClaimTries = 10;
+  const struct stat *old = Target.Kind == TargetKind::Regular ? &Target.Status : nullptr;
+  for (int tried = 1;; ++tried) {
+    const std::optional<struct stat> claimed = ClaimNameNow();
+    if (New->Commit(Target.Base, old, claimed ? &*claimed : nullptr))
+      return;
+    if (tried == ClaimTries)
+      throw InOutError(SharingViolation);
+  }
 }
 
 void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
@@ -236,10 +253,8 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
   }
   if (Way != WriteWay::Stream && lastChance != nullptr)
     lastChance->StillWaiting();
-  if (Way == WriteWay::Replace) {
-    ClaimNameNow();
-    New->Commit(Target.Base, Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
-  }
+  if (Way == WriteWay::Replace)
+    CommitReplacement();
   Now = Stage::Committed;
   ForgetUnfinished(this);
   const int file = File;

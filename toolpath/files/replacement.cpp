@@ -2,6 +2,7 @@
 #include "files/replacement.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -90,6 +91,12 @@ bool CopyAttribute(int from, int to, const char *name) {
   if (AttributeRefused(errno))
     return false;
   ThrowLastError();
+}
+
+// The failures of a file system whose renames take no flags (some network
+// and FUSE file systems): there the name is taken by a plain rename.
+bool RenameFlagsUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP;
 }
 
 // Offers fresh replacement names to take until it takes one (false: the
@@ -192,27 +199,71 @@ bool Replacement::TryLinkAs(const std::string &name) {
 }
 
 void Replacement::RenameOver(const std::string &base) {
-  Check(Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str()));
+  Check(Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str(), 0));
   Name.clear();
 }
 
 void Replacement::Sync() { Check(Calls().Sync(File)); }
 
-void Replacement::Commit(const std::string &base, const struct stat *old) {
+bool Replacement::Commit(const std::string &base, const struct stat *old,
+                         const struct stat *claimed) {
   GiveMode(old);
-  // With nothing in its way, an unnamed file takes the name at once; else it
-  // takes a hidden one and is renamed over what is there.
-  if (Name.empty() && old == nullptr && TryLinkAs(base)) {
-    Name.clear();
-  } else if (Name.empty()) {
-    UnderAFreshName([this](const std::string &name) { return TryLinkAs(name); });
-  }
-  if (!Name.empty())
-    RenameOver(base);
+  if (!(claimed == nullptr ? TakeFreeName(base) : TakeClaimedName(base, *claimed)))
+    return false;
   Check(Calls().Sync(Directory));
   const int file = File;
   File = -1;
   Check(Calls().Close(file));
+  return true;
+}
+
+// An unnamed file is linked at the name, a hidden one renamed there, each
+// only while nothing stands there.
+bool Replacement::TakeFreeName(const std::string &base) {
+  if (Name.empty()) {
+    if (!TryLinkAs(base))
+      return false;
+    Name.clear();
+    return true;
+  }
+  if (Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str(), RENAME_NOREPLACE) == 0) {
+    Name.clear();
+    return true;
+  }
+  if (errno == EEXIST)
+    return false;
+  if (!RenameFlagsUnsupported(errno))
+    ThrowLastError();
+  RenameOver(base);
+  return true;
+}
+
+// Exchanged, the claimed file comes out at the hidden name, where it is
+// checked and removed (a removal that fails is tried again when the
+// replacement goes); anything else that comes out goes back.
+bool Replacement::TakeClaimedName(const std::string &base, const struct stat &claimed) {
+  if (Name.empty())
+    UnderAFreshName([this](const std::string &name) { return TryLinkAs(name); });
+  if (Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str(), RENAME_EXCHANGE) == -1) {
+    if (errno == ENOENT)
+      return false;
+    if (!RenameFlagsUnsupported(errno))
+      ThrowLastError();
+    RenameOver(base);
+    return true;
+  }
+  struct stat out {};
+  if (Calls().StatusAt(Directory, Name.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(out, claimed) && !MarkedReadOnly(out)) {
+    if (Calls().UnlinkAt(Directory, Name.c_str(), 0) == 0)
+      Name.clear();
+    return true;
+  }
+  if (Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str(), RENAME_EXCHANGE) == -1) {
+    Name.clear(); // what came out stays where it is
+    ThrowLastError();
+  }
+  return false;
 }
 
 void Replacement::Discard() {

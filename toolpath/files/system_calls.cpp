@@ -36,7 +36,7 @@ const SystemCalls Library{
     .Sync = ::fsync,
     .StartWriteback = ::sync_file_range,
     .LinkAt = ::linkat,
-    .RenameAt = ::renameat,
+    .RenameAt = ::renameat2,
     .UnlinkAt = ::unlinkat,
     .RecordLock = [](int descriptor, int command,
                      struct flock *lock) { return ::fcntl(descriptor, command, lock); },

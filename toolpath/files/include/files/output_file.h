@@ -76,8 +76,8 @@ private:
   bool OldHasOtherNames() const;
   void WriteInPlace();
   void ReleaseReserve();
-  void ClaimNameNow();
-  void RestoreOld();
+  std::optional<struct stat> ClaimNameNow();
+  void CommitReplacement();
   void CloseAll() noexcept;
 
   FileTarget Target;

@@ -33,15 +33,22 @@ public:
   // Sends its bytes to the disk.
   void Sync();
   // After Sync: gives it the mode (the old file's without setuid and setgid,
-  // or a new file's), links and renames it to `base`, syncs the directory and
-  // closes it.
-  void Commit(const std::string &base, const struct stat *old);
+  // or a new file's) and puts it at `base` in place of what was claimed
+  // there (null: nothing), syncs the directory and closes it. A name nothing
+  // held is taken only while nothing holds it; a claimed file is exchanged
+  // with it and then removed, and one that turns out not to be the claimed
+  // file, or no longer writable, is exchanged back. False, with the name as
+  // it was, when the name did not hold what was claimed: claim it again.
+  // File systems without exchanges get a plain rename.
+  bool Commit(const std::string &base, const struct stat *old, const struct stat *claimed);
 
 private:
   void CreateUnnamed();
   void CreateNamed();
   void GiveMode(const struct stat *old);
   bool TryLinkAs(const std::string &name);
+  bool TakeFreeName(const std::string &base);
+  bool TakeClaimedName(const std::string &base, const struct stat &claimed);
   void RenameOver(const std::string &base);
   void Discard();
 

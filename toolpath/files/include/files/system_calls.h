@@ -36,7 +36,8 @@ namespace korvane {
   X(StartWriteback, int, (int descriptor, off_t offset, off_t length, unsigned flags))             \
   X(LinkAt, int,                                                                                   \
     (int fromDirectory, const char *from, int toDirectory, const char *to, int flags))             \
-  X(RenameAt, int, (int fromDirectory, const char *from, int toDirectory, const char *to))         \
+  X(RenameAt, int,                                                                                 \
+    (int fromDirectory, const char *from, int toDirectory, const char *to, unsigned flags))        \
   X(UnlinkAt, int, (int directory, const char *path, int flags))                                   \
   X(RecordLock, int, (int descriptor, int command, struct flock *lock))                            \
   X(WholeLock, int, (int descriptor, int operation))                                               \
