@@ -231,6 +231,24 @@ TEST_F(CommandLinePosixTest, OwnFilesStayOffClosedStandardDescriptors) {
   EXPECT_EQ(program, ReadFile("file.tap"));
 }
 
+// A closed standard output stays closed for what Korvane writes there: the
+// outcome asked for as JSON cannot be told, and the command says so and
+// fails, though the program file is written.
+TEST_F(CommandLinePosixTest, ClosedStandardOutputIsToldAsClosed) {
+  int errors[2];
+  ASSERT_EQ(pipe(errors), 0);
+  const std::string closedOutput = std::string("exec '") + KORVANE_PROGRAM +
+                                   "' generate --seed 5 --quiet --json --output file.tap >&-";
+  const pid_t child =
+      testing::StartProgram({"/bin/sh", "-c", closedOutput}, Headless(Comma), errors[1]);
+  close(errors[1]);
+  const std::string error = testing::ReadToEnd(errors[0]);
+  close(errors[0]);
+  EXPECT_EQ(testing::WaitForExit(child), ExitStatus::Exited(1));
+  EXPECT_EQ(error, "korvane: standard output: Bad file descriptor\n");
+  EXPECT_EQ(ReadFile("file.tap").substr(ReadFile("file.tap").size() - 5), "M30\r\n");
+}
+
 // On a terminal a long run draws its bar.
 TEST_F(CommandLinePosixTest, ProgressBarOnATerminal) {
   int terminal = -1;
