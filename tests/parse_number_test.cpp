@@ -39,6 +39,7 @@ const ParseCase Accepted[] = {
     {"00012,50000", 12.5},
     {"123456789012345678901234567890", 123456789012345678901234567890.0},
     {"1E-400", 0},
+    {"1E-500", 0}, // its last digit read while the exponent was still below 500
     {"1,7976931348623157E308", DBL_MAX},
     {"4,9406564584124654E-324", DBL_TRUE_MIN},
     {"0,1234567890123456789012345678901234567890", 0.12345678901234568},
@@ -63,7 +64,8 @@ TEST(ParseNumber, UsesOnlyTheGivenSeparator) {
 TEST(ParseNumber, RefusesTextsOutsideTheGrammar) {
   const char *refused[] = {"1.5",   "1 000", "-",    "+",    "E5",     "0x10",   "INF",  "NAN",
                            "",      "   ",   "\t30", "30\t", "- 5",    "1E5000", "1,5,", ",,",
-                           "1E5E5", "1EE",   "e",    "5 ,",  "1E4999", "é"};
+                           "1E5E5", "1EE",   "e",    "5 ,",  "1E4999", "é",
+                           "1E-5000"}; // a digit after the exponent reached 500: not read
   for (const char *text : refused)
     EXPECT_THROW(ParseNumber(text, ','), ConversionError) << text;
 }
