@@ -64,14 +64,15 @@ struct OldFile {
   bool HasAttribute;
 };
 
-// The file the run finds: the previous program, mode 0640, owned by another
-// user where the tests may give it one, with an extended attribute where
-// the file system keeps them.
+// The file the run finds: the previous program, mode 0640 with the sticky
+// bit (which the replacement must carry over like the rest), owned by
+// another user where the tests may give it one, with an extended attribute
+// where the file system keeps them.
 OldFile PutOldFile(const Scenario &scenario) {
   fs::remove(ProgramFile::FileName);
   fs::remove(OtherName);
   WriteFile(ProgramFile::FileName, Previous);
-  chmod(ProgramFile::FileName, 0640);
+  chmod(ProgramFile::FileName, 01640);
   if (geteuid() == 0) {
     EXPECT_EQ(chown(ProgramFile::FileName, testing::Nobody, testing::Nobody), 0);
   }

@@ -71,6 +71,38 @@ TEST_F(FileSpaceTest, LowerBoundNeverExceedsTheRealFile) {
   }
 }
 
+// A step is drawn below its bound: the largest is one ten-thousandth short
+// of the typed step, so a turn at step 2 takes at least 180 points, not 179.
+TEST_F(FileSpaceTest, LowerBoundCountsStepsOfTheLargestDraw) {
+  const struct {
+    double Revolutions;
+    double AngleStep;
+    Extended Points;
+  } rows[] = {{1, 2, 180}, {1, 360, 1}, {0.5, 1, 180}, {2, 0.5, 1440}};
+  const PlaneFlags onlyXY{true, false, false};
+  for (const auto &row : rows) {
+    const ToolpathNumbers numbers{30, 2, row.AngleStep, row.Revolutions, 0.5};
+    ToolpathNumbers none = numbers;
+    none.Revolutions = 0;
+    const Extended pointBytes = SmallestFileLength(numbers, CheckStepBounds(numbers, onlyXY), onlyXY) -
+                                SmallestFileLength(none, CheckStepBounds(none, onlyXY), onlyXY);
+    EXPECT_EQ(pointBytes, row.Points * ProgramFile::ShortestPointLine.size())
+        << row.Revolutions << " turns at " << row.AngleStep;
+  }
+}
+
+// The bound is compared with the space as it is: exactly enough is enough.
+TEST_F(FileSpaceTest, SpaceOfExactlyTheLowerBoundIsEnough) {
+  const ToolpathNumbers numbers{30, 2, 2, 10, 0.5};
+  const PlaneFlags all{true, true, true};
+  const StepBounds bounds = CheckStepBounds(numbers, all);
+  const Extended least = SmallestFileLength(numbers, bounds, all);
+  const auto space = static_cast<std::uint64_t>(least);
+  ASSERT_EQ(static_cast<Extended>(space), least);
+  EXPECT_NO_THROW(CheckRoomForFile(numbers, bounds, all, space));
+  EXPECT_THROW(CheckRoomForFile(numbers, bounds, all, space - 1), UserError);
+}
+
 TEST_F(FileSpaceTest, RunThatCannotFitIsRefusedAndTouchesNothing) {
   WriteFile(ProgramFile::FileName, "previous run\r\n");
   EXPECT_EQ(RunWith(Parameters("10", "2"), [](const char *) -> std::uint64_t { return 1000; }),
@@ -86,6 +118,7 @@ TEST_F(FileSpaceTest, MessageNamesBothSizesInTheirUnits) {
       {0, "A fájl legalább 11,8 GB lenne, de csak 0 bájt hely szabad."},
       {999, "A fájl legalább 11,8 GB lenne, de csak 999 bájt hely szabad."},
       {1'250'001, "A fájl legalább 11,8 GB lenne, de csak 1,3 MB hely szabad."},
+      {99'500'000, "A fájl legalább 11,8 GB lenne, de csak 99,5 MB hely szabad."},
       {123'456'789, "A fájl legalább 11,8 GB lenne, de csak 124 MB hely szabad."},
       {2'000'000'000, "A fájl legalább 11,8 GB lenne, de csak 2 GB hely szabad."},
   };

@@ -89,6 +89,19 @@ TEST(RunProgress, WaitingWritesAreReported) {
   EXPECT_EQ(observer.Fractions, (std::vector<double>{0, 0}));
 }
 
+// A pass's last point steps past its end; until the next pass begins, the
+// share stays at that pass's end, not beyond it.
+TEST(RunProgress, TheLastStepPastAPassEndCountsAsThatEnd) {
+  RecordingObserver observer;
+  RunProgress progress({30, 2, 2, 0.25, 1}, {true, true, false}, observer, StandingClock);
+  progress.BeginPass(PlaneXY, true);
+  PathPoint overshoot{};
+  overshoot.Angle = 91.5;
+  progress.AddPoint(overshoot);
+  progress.StillWaiting();
+  EXPECT_EQ(observer.Fractions, (std::vector<double>{0.5}));
+}
+
 TEST(RunProgress, ShortRunIsNeverReported) {
   RecordingObserver observer;
   testing::RecordingSink file;

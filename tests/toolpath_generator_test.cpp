@@ -141,6 +141,16 @@ TEST(ToolpathGenerator, FractionalRevolutionsEndWithOneStepOfOvershoot) {
   EXPECT_LT(AngleOf(points.back()), 92.0);
 }
 
+TEST(ToolpathGenerator, APointExactlyOnTheEndIsThePassesLast) {
+  // A quarter turn ends at 90 degrees; one step of 90 lands on it.
+  const ToolpathNumbers quarter{30, 0, 100, 0.25, 1};
+  ScriptedRandom random({0, 900000, 0});
+  const std::vector<PathPoint> points = RunScripted(quarter, {true, false, false}, random);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].Angle, 90.0);
+  EXPECT_EQ(random.Bounds.size(), 3u);
+}
+
 TEST(ToolpathGenerator, PointsStayWithinRadiusPlusMinusDeviation) {
   const ToolpathNumbers numbers{10, 3, 5, 2, 1};
   for (const PathPoint &point : RunSeeded(numbers, AllPlanes, 11)) {
