@@ -132,6 +132,28 @@ const OddTarget OddTargets[] = {
               ReadFile("secret.conf") == Old && fs::is_symlink("shared/out.txt");
      },
      Writer::Root},
+    {"link planted by another user in a shared directory on the way to the file",
+     [] {
+       MakeShared("shared");
+       fs::create_directory("private");
+       WriteFile("private/out.txt", Old);
+       fs::create_symlink(fs::absolute("private"), "shared/way");
+       lchown("shared/way", testing::Nobody, testing::Nobody);
+     },
+     [] {
+       return WriteNew("shared/way/out.txt") == "File access denied" &&
+              WriteNew("shared/./way/../way/out.txt") == "File access denied" &&
+              ReadFile("private/out.txt") == Old;
+     },
+     Writer::Root},
+    {"the writer's own link in a shared directory on the way to the file",
+     [] {
+       MakeShared("shared");
+       fs::create_directory("mine");
+       fs::create_symlink("../mine", "shared/way");
+     },
+     [] { return WriteNew("shared/way/out.txt").empty() && ReadFile("mine/out.txt") == New; },
+     Writer::TestUser},
     {"empty name", [] {},
      [] { return WriteNew("") == "Invalid filename" && ListDirectory().empty(); },
      Writer::TestUser},

@@ -2,6 +2,7 @@
 #include "files/file_target.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <optional>
@@ -78,16 +79,63 @@ void CheckMayFollow(const struct stat &link, const std::string &directory) {
     throw InOutError(FileAccessDenied);
 }
 
-// The link's content, taken relative to the link's own directory.
-std::string FollowLink(const std::string &link) {
+std::string LinkText(const std::string &link) {
   char content[PATH_MAX];
   const ssize_t length = Calls().ReadLinkAt(AT_FDCWD, link.c_str(), content, sizeof content);
   if (length == -1)
     ThrowLastError();
   if (length == 0 || static_cast<std::size_t>(length) == sizeof content)
     throw InOutError(InvalidFilename);
-  const std::string text(content, static_cast<std::size_t>(length));
+  return {content, static_cast<std::size_t>(length)};
+}
+
+// The link's content, taken relative to the link's own directory.
+std::string FollowLink(const std::string &link) {
+  const std::string text = LinkText(link);
   return text.front() == '/' ? text : DirectoryOf(link) + "/" + text;
+}
+
+// Puts a path's parts on the stack of parts still to walk, the first on top.
+void PushParts(std::vector<std::string> &pending, const std::string &path) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start)
+      parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+// Walks a directory's path part by part, as the kernel resolves it, holding
+// every link on the way to the rule of a shared directory: a link that
+// another user planted in a sticky world-writable directory cannot lead the
+// write elsewhere, wherever in the path it stands.
+void CheckLinksOnTheWay(const std::string &directory) {
+  std::vector<std::string> pending;
+  PushParts(pending, directory);
+  std::string reached = directory.front() == '/' ? "" : ".";
+  for (int links = 0; !pending.empty();) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (part == ".")
+      continue;
+    const std::string path = reached + "/" + part;
+    struct stat status {};
+    if (Calls().StatusAt(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1)
+      ThrowLastError();
+    if (!S_ISLNK(status.st_mode)) {
+      reached = path;
+      continue;
+    }
+    if (++links > MostLinksFollowed)
+      throw InOutError(InOutNumberFor(ELOOP));
+    CheckMayFollow(status, reached.empty() ? "/" : reached);
+    const std::string text = LinkText(path);
+    if (text.front() == '/')
+      reached.clear();
+    PushParts(pending, text);
+  }
 }
 
 bool InGroup(gid_t group) {
@@ -154,6 +202,7 @@ FileTarget LocateTarget(const char *name) {
   }
   target.Directory = DirectoryOf(target.Path);
   target.Base = BaseOf(target.Path);
+  CheckLinksOnTheWay(target.Directory);
   if (Calls().StatusAt(AT_FDCWD, target.Directory.c_str(), &target.DirectoryStatus, 0) == -1)
     ThrowLastError();
   if (target.Kind == TargetKind::New &&

@@ -38,9 +38,10 @@ struct FileTarget {
 // place where a replacement could not take its name as it is: a directory
 // this user may not write, a file of more than one hard link, an owner or
 // group this user may not give the new file (in a sticky directory, also
-// the files the rename would be refused for). Only "does not exist" counts as absent; every other
-// failure, an empty name, and a link that a sticky world-writable directory
-// protects from this user throw InOutError.
+// the files the rename would be refused for). Only "does not exist" counts
+// as absent; every other failure, an empty name, and a link anywhere on the
+// way that a sticky world-writable directory protects from this user throw
+// InOutError.
 FileTarget LocateTarget(const char *name);
 
 } // namespace korvane
