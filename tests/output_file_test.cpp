@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -178,6 +180,30 @@ TEST(OutputFile, OddTargets) {
   }
 }
 
+// Giving a file another owner drops its file capability; the superuser's
+// replacement of another user's program with one keeps it all the same.
+TEST(OutputFile, AnotherUsersFileKeepsItsCapability) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only the superuser gives files capabilities and owners";
+  ScratchDirectory scratch;
+  WriteFile("out.txt", Old);
+  ASSERT_EQ(chown("out.txt", testing::Nobody, testing::Nobody), 0);
+  vfs_cap_data capability{};
+  capability.magic_etc = VFS_CAP_REVISION_2;
+  capability.data[0].permitted = 1u << CAP_NET_BIND_SERVICE;
+  if (setxattr("out.txt", "security.capability", &capability, XATTR_CAPS_SZ_2, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no capabilities";
+  EXPECT_EQ(WriteNew("out.txt"), "");
+  EXPECT_EQ(ReadFile("out.txt"), New);
+  vfs_cap_data kept{};
+  EXPECT_EQ(getxattr("out.txt", "security.capability", &kept, sizeof kept),
+            static_cast<ssize_t>(XATTR_CAPS_SZ_2));
+  EXPECT_EQ(kept.data[0].permitted, capability.data[0].permitted);
+  struct stat written {};
+  ASSERT_EQ(stat("out.txt", &written), 0);
+  EXPECT_EQ(written.st_uid, testing::Nobody);
+}
+
 TEST(OutputFile, UnderAMaskThatForbidsWritingANewFileIsStillWritten) {
   ScratchDirectory scratch;
   const mode_t previous = umask(0222);
@@ -239,10 +265,15 @@ TEST(OutputFile, SpaceOfStreamsAndFileSystemsWithoutBlocksIsNotMeasured) {
 // Where the file system has no unnamed files, a replacement has a name for
 // a while; what a killed run leaves there goes at the next run, and nothing
 // else: not a running writer's, not another user's, not one under a lock.
+// The superuser's replacement of another user's file stays the superuser's
+// until it takes the name, so its leftover goes too.
 TEST(OutputFile, NextRunRemovesOnlyThisUsersAbandonedReplacements) {
   ScratchDirectory scratch;
   const testing::CallsInUse named(testing::WithoutUnnamedFiles());
   WriteFile("out.txt", Old);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("out.txt", testing::Nobody, testing::Nobody), 0);
+  }
   const pid_t killed = fork();
   if (killed == 0) {
     TextFile file("out.txt");
@@ -271,6 +302,9 @@ TEST(OutputFile, NextRunRemovesOnlyThisUsersAbandonedReplacements) {
   if (geteuid() == 0)
     expected[dead + "0123456789ab"] = "another user's\r\n";
   EXPECT_EQ(ListDirectory(), expected);
+  struct stat written {};
+  ASSERT_EQ(stat("out.txt", &written), 0);
+  EXPECT_EQ(written.st_uid, geteuid() == 0 ? testing::Nobody : geteuid());
 }
 
 // A run killed at any moment leaves the directory as it was, where the file

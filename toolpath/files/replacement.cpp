@@ -147,6 +147,10 @@ void Replacement::CreateNamed() {
   });
 }
 
+// The group alone is given at once. Another owner (which only the superuser
+// gives) is tried and taken back, and given only at the commit: until then
+// the file is the runner's, so that what a killed run leaves under a name
+// is the runner's own for the next run to remove.
 bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
   struct stat own {};
   Check(Calls().FileStatus(File, &own));
@@ -156,12 +160,31 @@ bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
         return false;
       ThrowLastError();
     }
+    if (own.st_uid != oldStatus.st_uid) {
+      Check(Calls().ChangeOwner(File, own.st_uid, own.st_gid));
+      OwnerAtCommit = oldStatus;
+      AttributesFrom = old;
+    }
   }
+  return CopyAttributes(old);
+}
+
+bool Replacement::CopyAttributes(int old) {
   const std::vector<char> names = AttributeNames(old);
   for (std::size_t at = 0; at < names.size(); at += std::char_traits<char>::length(&names[at]) + 1)
     if (!CopyAttribute(old, File, &names[at]))
       return false;
   return true;
+}
+
+// A change of owner drops a file capability (security.capability), so the
+// attributes are copied again after it.
+void Replacement::GiveOwner() {
+  if (!OwnerAtCommit)
+    return;
+  Check(Calls().ChangeOwner(File, OwnerAtCommit->st_uid, OwnerAtCommit->st_gid));
+  if (!CopyAttributes(AttributesFrom))
+    throw InOutError(FileAccessDenied);
 }
 
 bool Replacement::StillNamed() const {
@@ -207,6 +230,7 @@ void Replacement::Sync() { Check(Calls().Sync(File)); }
 
 bool Replacement::Commit(const std::string &base, const struct stat *old,
                          const struct stat *claimed) {
+  GiveOwner();
   GiveMode(old);
   if (!(claimed == nullptr ? TakeFreeName(base) : TakeClaimedName(base, *claimed)))
     return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -22,8 +23,10 @@ public:
 
   int Descriptor() const { return File; }
 
-  // Gives it the old file's owner, group, ACLs and extended attributes;
-  // false, with nothing written, when one of them may not be given.
+  // Gives it the old file's group, ACLs and extended attributes, and makes
+  // sure that the old file's owner can be given at the commit; false, with
+  // nothing written, when one of them may not be given. `old` stays open
+  // until the commit.
   bool TakeAttributesOf(int old, const struct stat &oldStatus);
 
   // Whether it is still the file its hidden name leads to (always true while
@@ -32,8 +35,8 @@ public:
 
   // Sends its bytes to the disk.
   void Sync();
-  // After Sync: gives it the mode (the old file's without setuid and setgid,
-  // or a new file's) and puts it at `base` in place of what was claimed
+  // After Sync: gives it the old file's owner, the mode (the old file's
+  // without setuid and setgid, or a new file's) and puts it at `base` in place of what was claimed
   // there (null: nothing), syncs the directory and closes it. A name nothing
   // held is taken only while nothing holds it; a claimed file is exchanged
   // with it and then removed, and one that turns out not to be the claimed
@@ -45,6 +48,8 @@ public:
 private:
   void CreateUnnamed();
   void CreateNamed();
+  bool CopyAttributes(int old);
+  void GiveOwner();
   void GiveMode(const struct stat *old);
   bool TryLinkAs(const std::string &name);
   bool TakeFreeName(const std::string &base);
@@ -55,6 +60,8 @@ private:
   int Directory;
   int File = -1;
   std::string Name;
+  std::optional<struct stat> OwnerAtCommit;
+  int AttributesFrom = -1;
 };
 
 } // namespace korvane
