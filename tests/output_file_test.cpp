@@ -204,6 +204,41 @@ TEST(OutputFile, AnotherUsersFileKeepsItsCapability) {
   EXPECT_EQ(written.st_uid, testing::Nobody);
 }
 
+// Another process's descriptor, named through /proc, is what the kernel
+// finds there: its pipe is written, its file is replaced at the name it
+// has, and a file it holds after it was removed is not found, nor made anew
+// under the link's text ("... (deleted)").
+TEST(OutputFile, AnotherProcessesDescriptorIsWhatTheKernelFindsThere) {
+  ScratchDirectory scratch;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[0], F_SETFL, O_NONBLOCK); // nothing written must not hang the test
+  WriteFile("held.tap", Old);
+  WriteFile("gone.tap", Old);
+  const int held = open("held.tap", O_RDONLY);
+  const int gone = open("gone.tap", O_RDONLY);
+  ASSERT_EQ(unlink("gone.tap"), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    for (;;)
+      pause();
+  }
+  close(ends[1]);
+  close(held);
+  close(gone);
+  const std::string descriptors = "/proc/" + std::to_string(holder) + "/fd/";
+  EXPECT_EQ(WriteNew(descriptors + std::to_string(ends[1])), "");
+  char got[16] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 5);
+  EXPECT_STREQ(got, New);
+  EXPECT_EQ(WriteNew(descriptors + std::to_string(gone)), "File not found");
+  EXPECT_EQ(WriteNew(descriptors + std::to_string(held)), "");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ends[0]);
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{"held.tap", New}}));
+}
+
 TEST(OutputFile, UnderAMaskThatForbidsWritingANewFileIsStillWritten) {
   ScratchDirectory scratch;
   const mode_t previous = umask(0222);

@@ -62,6 +62,20 @@ std::optional<int> OwnDescriptorNamed(const std::string &path) {
   return number;
 }
 
+// A descriptor of another process, named through its descriptor directory
+// in /proc: the link's text there is no path to follow (a pipe's
+// "pipe:[4026]", a removed file's old name with " (deleted)"); only the
+// kernel can follow it.
+bool AnotherProcessDescriptor(const std::string &path) {
+  const std::string directory = DirectoryOf(path);
+  struct stat proc {};
+  struct stat holder {};
+  return DescriptorNumber(BaseOf(path)) && BaseOf(directory) == "fd" &&
+         Calls().StatusAt(AT_FDCWD, "/proc", &proc, 0) == 0 &&
+         Calls().StatusAt(AT_FDCWD, directory.c_str(), &holder, 0) == 0 &&
+         holder.st_dev == proc.st_dev;
+}
+
 struct stat StatusOf(const std::string &path, int flags) {
   struct stat status {};
   if (Calls().StatusAt(AT_FDCWD, path.c_str(), &status, flags) == -1)
@@ -177,6 +191,7 @@ FileTarget LocateTarget(const char *name) {
   target.Path = name;
   if (target.Path.empty())
     throw InOutError(InvalidFilename);
+  std::optional<struct stat> behind;
   for (int links = 0;; ++links) {
     if (const std::optional<int> descriptor = OwnDescriptorNamed(target.Path)) {
       target.Kind = TargetKind::OwnDescriptor;
@@ -197,9 +212,24 @@ FileTarget LocateTarget(const char *name) {
     }
     if (links == MostLinksFollowed)
       throw InOutError(InOutNumberFor(ELOOP));
+    if (AnotherProcessDescriptor(target.Path)) {
+      behind = StatusOf(target.Path, 0);
+      if (!S_ISREG(behind->st_mode)) {
+        target.Kind = TargetKind::Special;
+        target.Status = *behind;
+        target.ThroughProcess = true;
+        break;
+      }
+    }
     CheckMayFollow(status, DirectoryOf(target.Path));
     target.Path = FollowLink(target.Path);
   }
+  // A file behind another process's descriptor is written only at the name
+  // it still has; a removed one, or one whose name now leads elsewhere, is
+  // not found.
+  if (behind && !target.ThroughProcess &&
+      (target.Kind != TargetKind::Regular || !SameFile(target.Status, *behind)))
+    throw InOutError(FileNotFound);
   target.Directory = DirectoryOf(target.Path);
   target.Base = BaseOf(target.Path);
   CheckLinksOnTheWay(target.Directory);

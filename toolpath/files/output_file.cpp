@@ -31,6 +31,13 @@ void Claim(int file, const struct stat &expected) {
     throw InOutError(SharingViolation);
 }
 
+// What another process's descriptor led to may have changed since.
+bool StillTheOneLookedAt(int file, const struct stat &expected) {
+  struct stat status {};
+  Check(Calls().FileStatus(file, &status));
+  return SameFile(status, expected);
+}
+
 } // namespace
 
 OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
@@ -72,9 +79,12 @@ void OutputFile::OpenStream() {
     Check(File);
     return;
   }
+  const int following = Target.ThroughProcess ? 0 : O_NOFOLLOW;
   File = Calls().Open(Target.Path.c_str(),
-                      O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
+                      O_WRONLY | O_NONBLOCK | O_NOCTTY | following | O_CLOEXEC, 0);
   Check(File);
+  if (Target.ThroughProcess && !StillTheOneLookedAt(File, Target.Status))
+    throw InOutError(SharingViolation);
   if (!LockBothWays(File))
     throw InOutError(SharingViolation);
 }

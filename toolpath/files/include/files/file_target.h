@@ -8,8 +8,8 @@ namespace korvane {
 
 // What stands at a name: one of this process's own open descriptors (a name
 // through /dev/stdout, /dev/fd or /proc/self/fd), something that is not a
-// regular file (a device, a pipe, a socket, a directory), nothing yet, or a
-// regular file.
+// regular file (a device, a pipe, a socket, a directory; also behind another
+// process's descriptor), nothing yet, or a regular file.
 enum class TargetKind { OwnDescriptor, Special, New, Regular };
 
 // How a regular file reaches its name: through a new file beside it that
@@ -32,6 +32,10 @@ struct FileTarget {
   // checked to be the same.
   struct stat DirectoryStatus {};
   WriteMode Mode = WriteMode::Replace;
+  // Something not a regular file behind another process's descriptor
+  // (/proc/<process>/fd/<number>), which only the kernel can follow: opened
+  // through that name as it stands.
+  bool ThroughProcess = false;
 };
 
 // Looks at the name without changing anything. A regular file is written in
