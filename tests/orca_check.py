@@ -24,7 +24,6 @@ Started by tests/orca-check:
                                   was stopped and the old file is left.
 Exits 77 (skipped) when Orca speaks nothing at all.
 """
-import datetime
 import os
 import pty
 import re
@@ -36,7 +35,7 @@ import atspi_tree
 from atspi_tree import HeldProgram, korvane, named
 
 PATIENCE = 60  # seconds
-SPOKEN = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?:\{.*\})?\r?$")
+SPOKEN = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*?)'(?:\{.*\})?\r?$")
 PERCENT = re.compile(r"\d+ percent")
 SIZE = r"\d+(,\d)? (bájt|kB|MB|GB)"
 
@@ -71,8 +70,7 @@ class SpeechLog:
         for line in text.split("\n"):
             match = SPOKEN.match(line)
             if match:
-                moment = datetime.datetime.strptime(match.group(1), "%H:%M:%S.%f")
-                heard.append((moment, match.group(2)))
+                heard.append(match.group(1))
         return heard
 
     def mark(self):
@@ -82,12 +80,12 @@ class SpeechLog:
         found = re.compile(pattern)
         deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
-            text = next((text for _, text in self.phrases() if found.search(text)), None)
+            text = next((text for text in self.phrases() if found.search(text)), None)
             if text is not None:
                 return text
             time.sleep(0.05)
         sys.exit("not heard: %s (%s); heard: %r" %
-                 (what, pattern, [text for _, text in self.phrases()]))
+                 (what, pattern, self.phrases()))
 
 
 def focus_window(title):
@@ -112,18 +110,20 @@ def outcome_pattern(program):
                                       in_groups(points))
 
 
-def check_dialog(heard):
-    texts = [text for _, text in heard]
+def check_dialog(texts, seconds):
+    """The label and "Mégse" come before any percentage, and no more
+    percentages than the run's whole seconds and one: Orca may fall behind
+    on a busy machine and speak queued phrases close together, so the time
+    between two of them in its log says nothing of how often they came."""
     label = next((i for i, text in enumerate(texts) if "G kód készítése folyamatban" in text),
                  None)
     cancel = next((i for i, text in enumerate(texts) if "Mégse" in text), None)
     first_percent = next((i for i, text in enumerate(texts) if PERCENT.search(text)), len(texts))
     if label is None or cancel is None or not label <= cancel < first_percent:
         sys.exit("the dialog's label and Mégse were not heard before any percentage: %r" % texts)
-    percents = [moment for moment, text in heard if PERCENT.search(text)]
-    for earlier, later in zip(percents, percents[1:]):
-        if (later - earlier).total_seconds() < 0.9:
-            sys.exit("percentages %s apart: %r" % (later - earlier, texts))
+    percents = [text for text in texts if PERCENT.search(text)]
+    if len(percents) > int(seconds) + 1:
+        sys.exit("%d percentages in a run of %.1f s: %r" % (len(percents), seconds, texts))
 
 
 def press(app, button, speech, revolutions):
@@ -140,7 +140,7 @@ def listen(log):
     atspi_tree.wait_for("the window", lambda: focus_window("Korvane"), PATIENCE)
     # Orca is ready once it has told the focused field.
     deadline = time.monotonic() + PATIENCE
-    while not any("Max.szög növekmény" in text for _, text in speech.phrases()):
+    while not any("Max.szög növekmény" in text for text in speech.phrases()):
         if time.monotonic() > deadline:
             sys.exit(77 if not speech.phrases() else "Orca did not tell the focused field: %r" %
                      speech.phrases())
@@ -156,12 +156,13 @@ def listen(log):
 
     os.remove("quelm.tap")
     held = HeldProgram()
+    started = time.monotonic()
     press(app, button, speech, "20")
     speech.wait_for("Mégse", "Mégse")
     program = held.release()
     print("held run: " + speech.wait_for("the held run's outcome", outcome_pattern(program)))
-    print("held run heard: " + " | ".join(text for _, text in speech.phrases()))
-    check_dialog(speech.phrases())
+    print("held run heard: " + " | ".join(speech.phrases()))
+    check_dialog(speech.phrases(), time.monotonic() - started)
 
     os.remove("quelm.tap")
     with open("quelm.tap", "wb") as old:
