@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs on a FAT stick, the usual way a program reaches a machine: a file
+// system that holds no owners, modes or extended attributes.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "command/generate_command.h"
+#include "generation/program_file.h"
+#include "runtime/decimal_separator.h"
+#include "tests/directory_listing.h"
+#include "tests/error_text.h"
+#include "tests/fat_disk.h"
+#include "tests/fixed_surroundings.h"
+#include "tests/recording_messages.h"
+#include "tests/scratch_directory.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+constexpr const char *Previous = "(previous program)\r\nM30\r\n";
+const GenerationParameters Parameters{"30", "2", "2", "1", "0,5", {true, true, true}};
+// About a megabyte, more than the stick holds.
+const GenerationParameters LongRun{"30", "2", "2", "40", "0,5", {true, true, true}};
+
+std::string ErrorOfRun(const GenerationParameters &parameters) {
+  testing::RecordingMessages messages;
+  return testing::ErrorTextOf([&] {
+    Generate(parameters, nullptr, messages, {testing::FixedSeed, testing::Unlimited});
+  });
+}
+
+// Each test runs in the stick's root, with the program the same run writes
+// on an ordinary disk at hand.
+class FatStick : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetDecimalSeparator(',');
+    if (!Stick.Mounted())
+      GTEST_SKIP() << Stick.Why();
+    ASSERT_EQ(ErrorOfRun(Parameters), "");
+    Whole = ReadFile(ProgramFile::FileName);
+    fs::current_path("stick");
+  }
+  void TearDown() override { fs::current_path(Scratch.Path()); }
+
+  testing::ScratchDirectory Scratch;
+  testing::FatDisk Stick{"stick", 512};
+  std::string Whole;
+};
+
+// The stick holds only quelm.tap, with these bytes.
+void ExpectOnlyTheProgram(const std::string &bytes) {
+  const testing::DirectoryListing left = testing::ListDirectory();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->first, ProgramFile::FileName);
+  EXPECT_TRUE(left.begin()->second == bytes) << "quelm.tap holds other bytes";
+}
+
+TEST_F(FatStick, NewAndReplacedProgramsAreWhole) {
+  EXPECT_EQ(ErrorOfRun(Parameters), "");
+  ExpectOnlyTheProgram(Whole);
+  WriteFile(ProgramFile::FileName, Previous);
+  EXPECT_EQ(ErrorOfRun(Parameters), "");
+  ExpectOnlyTheProgram(Whole);
+}
+
+// A program that does not fit is told as a full disk, and the old one stays.
+TEST_F(FatStick, FullStickKeepsTheOldProgram) {
+  WriteFile(ProgramFile::FileName, Previous);
+  EXPECT_EQ(ErrorOfRun(LongRun), "I/O error 112");
+  ExpectOnlyTheProgram(Previous);
+}
+
+} // namespace
+} // namespace korvane
