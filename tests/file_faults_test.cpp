@@ -25,6 +25,7 @@
 #include "tests/ordinary_user.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
+#include "tests/small_disk.h"
 #include "tests/system_call_faults.h"
 
 namespace korvane {
@@ -474,6 +475,56 @@ TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
       EXPECT_TRUE(ReadFile(row.Error.substr(row.Error.rfind(' ') + 1)) == row.Kept) << row.Case;
     }
   }
+}
+
+// Another program that takes every free block of a real small disk in the
+// middle of an in-place run: the old bytes' room was never given away, so
+// they go back whole.
+struct DiskFiller {
+  static inline int Writes = 0;
+
+  static SystemCalls Calls() {
+    Writes = 0;
+    SystemCalls calls = LibraryCalls();
+    calls.Write = [](int descriptor, const void *bytes, size_t length) {
+      if (++Writes == 20)
+        FillTheDisk();
+      return write(descriptor, bytes, length);
+    };
+    return calls;
+  }
+
+  static void FillTheDisk() {
+    const int filler = open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    const char byte = 'f';
+    while (write(filler, &byte, 1) > 0) {
+    }
+    close(filler);
+  }
+};
+
+TEST(InPlaceFullDisk, AnotherProgramFillingARealDiskMidRunLeavesTheOldBytes) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  const testing::SmallDisk disk("disk", 1024);
+  if (!disk.Mounted())
+    GTEST_SKIP() << "no file system can be mounted here";
+  fs::current_path("disk");
+  const std::string old(300'000, 'o');
+  WriteFile(ProgramFile::FileName, old);
+  fs::create_hard_link(ProgramFile::FileName, OtherName);
+  std::string error;
+  {
+    const testing::CallsInUse filling(DiskFiller::Calls());
+    error = ErrorOfRun(LongRun);
+  }
+  EXPECT_EQ(error, "I/O error 112");
+  EXPECT_TRUE(ReadFile(ProgramFile::FileName) == old);
+  EXPECT_GE(DiskFiller::Writes, 20);
+  fs::current_path(scratch.Path());
 }
 
 // A write that takes nothing and names no error (a full device that says
