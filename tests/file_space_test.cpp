@@ -192,6 +192,10 @@ TEST_F(FileSpaceTest, SpaceCountsAnOldFileOnlyWhereItIsWrittenInPlace) {
   EXPECT_LE(empty, 2048u * 1024);
   WriteFile("disk/quelm.tap", std::string(1 << 20, 'x'));
   EXPECT_EQ(SpaceForFile("disk/quelm.tap"), empty - (1 << 20));
+  // A file of two names is written in place, into its own blocks.
+  std::filesystem::create_hard_link("disk/quelm.tap", "disk/other.tap");
+  EXPECT_EQ(SpaceForFile("disk/quelm.tap"), empty);
+  std::filesystem::remove("disk/other.tap");
   // A link is measured where its target lies, there or not yet.
   std::filesystem::create_symlink("disk/quelm.tap", ProgramFile::FileName);
   EXPECT_EQ(SpaceForFile(ProgramFile::FileName), empty - (1 << 20));

@@ -430,6 +430,57 @@ std::vector<std::string> StoryOfTheWrites() {
   return story;
 }
 
+// Writes to quelm.tap fail from the twentieth on, as on a disk that another
+// program has just filled.
+struct FullFromTheTwentiethWrite {
+  static inline int Writes = 0;
+
+  static SystemCalls Calls() {
+    Writes = 0;
+    SystemCalls calls = LibraryCalls();
+    calls.WriteFile = [](HANDLE file, LPCVOID bytes, DWORD length, LPDWORD written,
+                         LPOVERLAPPED overlapped) -> BOOL {
+      if (testing::NameOfHandle(file) == Name && ++Writes >= 20) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+      }
+      return LibraryCalls().WriteFile(file, bytes, length, written, overlapped);
+    };
+    return calls;
+  }
+};
+
+// Old bytes that cannot go back into a file written in place are kept under
+// a name of their own, which the error gives.
+TEST(WindowsFileFaults, OldBytesThatCannotGoBackAreKeptWhereTheErrorSays) {
+  ScratchDirectory scratch;
+  PutOldFile(Scenarios[2]);
+  const std::string program = Program(40'000);
+  std::string error;
+  {
+    const testing::CallsInUse full(FullFromTheTwentiethWrite::Calls());
+    // As a run does: a failed write abandons the file, which puts the old
+    // bytes back and says how that went.
+    error = testing::ErrorTextOf<InOutError>([&] {
+      TextFile file(Name);
+      try {
+        file.Write(program.data(), program.size());
+        file.Close();
+      } catch (const InOutError &) {
+        file.Abandon();
+        throw;
+      }
+    });
+  }
+  const std::string said = "I/O error 112. The old content could not be put back; it is kept in ";
+  ASSERT_EQ(error.substr(0, said.size()), said);
+  const std::string name = error.substr(said.size());
+  const fs::path kept(std::u8string(name.begin(), name.end()));
+  EXPECT_EQ(kept.filename().string(), "quelm.tap.korvane-old-" + std::to_string(GetCurrentProcessId()));
+  EXPECT_EQ(ReadFile(kept), Previous);
+  fs::remove(kept);
+}
+
 // The new bytes are flushed before anything gives them the name, and the
 // replacement is closed (ReplaceFileW opens it unshared); the move to a new
 // name is written through. In place, the flush ends the run; an abandoned

@@ -38,4 +38,10 @@ InOutError::InOutError(int number) : UserError(ErrorKind::InOut, TextOf(number))
 InOutError::InOutError(const InOutError &failure, const std::string &andThen)
     : UserError(ErrorKind::InOut, std::string(failure.what()) + ". " + andThen) {}
 
+InOutError OldContentNotPutBack(const InOutError &failure, const std::string &keptIn) {
+  return {failure, keptIn.empty()
+                       ? "The old content could not be put back."
+                       : "The old content could not be put back; it is kept in " + keptIn};
+}
+
 } // namespace korvane

@@ -294,11 +294,7 @@ void OutputFile::Abandon() {
   // The old bytes could not go back: they are kept under a name of their
   // own, and the error says where, or that they are lost.
   if (failure) {
-    const std::string kept = Saved->Keep(Target.Path);
-    failure = InOutError(*failure, kept.empty()
-                                       ? "The old content could not be put back."
-                                       : "The old content could not be put back; it is kept in " +
-                                             kept);
+    failure = OldContentNotPutBack(*failure, Saved->Keep(Target.Path));
   }
   if (File != -1)
     Calls().Close(File);

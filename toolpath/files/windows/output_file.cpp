@@ -99,6 +99,17 @@ void OutputFile::WriteInPlace() {
   Saved.emplace(File);
   Check(Calls().SetFilePointerEx(File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
   Check(Calls().SetEndOfFile(File));
+  KeepRoomForTheOldBytes();
+}
+
+// The clusters of the old bytes stay the file's while it is open, so that
+// another program filling the disk meanwhile cannot take the room they need
+// to go back; a file system that keeps no such room writes on without it.
+void OutputFile::KeepRoomForTheOldBytes() {
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = static_cast<LONGLONG>(Saved->Length());
+  if (room.AllocationSize.QuadPart > 0)
+    Calls().SetFileInformationByHandle(File, FileAllocationInfo, &room, sizeof room);
 }
 
 void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
@@ -196,6 +207,11 @@ void OutputFile::Abandon() {
     } catch (const InOutError &error) {
       failure = error;
     }
+  }
+  // The old bytes could not go back: they are kept under a name of their
+  // own, and the error says where, or that they are lost.
+  if (failure) {
+    failure = OldContentNotPutBack(*failure, Saved->Keep(Target.Path));
   }
   CloseQuietly(File);
   CloseAll();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/saved_content.h"
 
+#include <string>
 #include <vector>
 
 #include "files/call_check.h"
@@ -16,16 +17,35 @@ constexpr DWORD Chunk = 65536;
 // A new hidden file in the user's temporary directory, open to this process
 // alone and removed by the system when it is closed, even by a killed run;
 // null where none can be made.
-HANDLE ScratchFile() {
+// The user's temporary directory, ending in a backslash; "" where there is
+// none.
+std::wstring TemporaryDirectory() {
   wchar_t directory[MAX_PATH + 1];
   const DWORD length = Calls().GetTempPathW(MAX_PATH + 1, directory);
   if (length == 0 || length > MAX_PATH)
+    return L"";
+  return {directory, length};
+}
+
+HANDLE ScratchFile() {
+  const std::wstring directory = TemporaryDirectory();
+  if (directory.empty())
     return nullptr;
-  const std::wstring path = std::wstring(directory, length) + L"korvane-saved" + ReplacementName();
+  const std::wstring path = directory + L"korvane-saved" + ReplacementName();
   const HANDLE file = Calls().CreateFileW(
       path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+std::string Utf8Of(const std::wstring &text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0)
+    return "";
+  std::string converted(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, converted.data(), size, nullptr, nullptr);
+  converted.pop_back();
+  return converted;
 }
 
 void Rewind(HANDLE file) {
@@ -62,7 +82,10 @@ SavedContent::SavedContent(FileHandle file) : Copy(ScratchFile()) {
     Rewind(file);
     if (Copy != nullptr) {
       try {
-        ReadRest(file, [&](const char *bytes, DWORD length) { WriteAll(Copy, bytes, length); });
+        ReadRest(file, [&](const char *bytes, DWORD length) {
+          WriteAll(Copy, bytes, length);
+          SavedLength += length;
+        });
         return;
       } catch (const InOutError &) {
         Calls().CloseHandle(Copy);
@@ -71,6 +94,7 @@ SavedContent::SavedContent(FileHandle file) : Copy(ScratchFile()) {
       }
     }
     ReadRest(file, [&](const char *bytes, DWORD length) { InMemory.append(bytes, length); });
+    SavedLength = InMemory.size();
   } catch (...) {
     if (Copy != nullptr)
       Calls().CloseHandle(Copy);
@@ -83,21 +107,51 @@ SavedContent::~SavedContent() {
     Calls().CloseHandle(Copy);
 }
 
+void SavedContent::WriteSavedBytes(HANDLE to) const {
+  if (Copy != nullptr) {
+    Rewind(Copy);
+    ReadRest(Copy, [&](const char *bytes, DWORD length) { WriteAll(to, bytes, length); });
+    return;
+  }
+  for (std::size_t at = 0; at < InMemory.size(); at += Chunk) {
+    const std::size_t left = InMemory.size() - at;
+    WriteAll(to, InMemory.data() + at, static_cast<DWORD>(left < Chunk ? left : Chunk));
+  }
+}
+
 // The old bytes are written over the file's start before it is cut to
 // their length, so no moment holds less than they need.
 void SavedContent::RestoreInto(FileHandle file) const {
   Rewind(file);
-  if (Copy != nullptr) {
-    Rewind(Copy);
-    ReadRest(Copy, [&](const char *bytes, DWORD length) { WriteAll(file, bytes, length); });
-  } else {
-    for (std::size_t at = 0; at < InMemory.size(); at += Chunk) {
-      const std::size_t left = InMemory.size() - at;
-      WriteAll(file, InMemory.data() + at, static_cast<DWORD>(left < Chunk ? left : Chunk));
-    }
-  }
+  WriteSavedBytes(file);
   Check(Calls().SetEndOfFile(file));
   Check(Calls().FlushFileBuffers(file));
+}
+
+std::string SavedContent::Keep(const std::wstring &filePath) const noexcept {
+  try {
+    const std::wstring directory = TemporaryDirectory();
+    if (directory.empty())
+      return "";
+    const std::wstring name = directory + filePath.substr(filePath.find_last_of(L"\\/") + 1) +
+                              L".korvane-old-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE kept = Calls().CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (kept == INVALID_HANDLE_VALUE)
+      return "";
+    try {
+      WriteSavedBytes(kept);
+      Check(Calls().FlushFileBuffers(kept));
+    } catch (...) {
+      Calls().CloseHandle(kept);
+      Calls().DeleteFileW(name.c_str());
+      return "";
+    }
+    Calls().CloseHandle(kept);
+    return Utf8Of(name);
+  } catch (...) {
+    return "";
+  }
 }
 
 } // namespace korvane

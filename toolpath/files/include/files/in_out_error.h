@@ -38,6 +38,10 @@ public:
   InOutError(const InOutError &failure, const std::string &andThen);
 };
 
+// A failure after which a file's old content could not be put back: says
+// so, and where the content is kept ("": nowhere, it is lost).
+InOutError OldContentNotPutBack(const InOutError &failure, const std::string &keptIn);
+
 // Maps the system's error code of a failed create, lock, write or close by
 // meaning: an errno value, or on Windows a code of GetLastError.
 int InOutNumberFor(int systemError);

@@ -71,6 +71,7 @@ private:
   void OpenStream();
   void Replace();
   void WriteInPlace();
+  void KeepRoomForTheOldBytes();
   FileHandle *ClaimNameNow();
   void CloseAll() noexcept;
 
