@@ -37,6 +37,8 @@ const ParseCase Accepted[] = {
     {"1E-3", 0.001},
     {"1E0000000005", 100000},
     {"00012,50000", 12.5},
+    {"9999999999999999999", 9999999999999999999.0}, // the most digits read as one integer
+    {"99999999999999999999", 1e20},                  // one more than a 64-bit integer holds
     {"123456789012345678901234567890", 123456789012345678901234567890.0},
     {"1E-400", 0},
     {"1E-500", 0}, // its last digit read while the exponent was still below 500
