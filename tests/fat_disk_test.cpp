@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "command/generate_command.h"
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
 #include "tests/directory_listing.h"
-#include "tests/error_text.h"
 #include "tests/fat_disk.h"
-#include "tests/fixed_surroundings.h"
-#include "tests/recording_messages.h"
+#include "tests/program_runs.h"
 #include "tests/scratch_directory.h"
 
 namespace korvane {
@@ -20,19 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::ErrorOfRun;
+using testing::LongRun;
+using testing::Previous;
 using testing::WriteFile;
-
-constexpr const char *Previous = "(previous program)\r\nM30\r\n";
-const GenerationParameters Parameters{"30", "2", "2", "1", "0,5", {true, true, true}};
-// About a megabyte, more than the stick holds.
-const GenerationParameters LongRun{"30", "2", "2", "40", "0,5", {true, true, true}};
-
-std::string ErrorOfRun(const GenerationParameters &parameters) {
-  testing::RecordingMessages messages;
-  return testing::ErrorTextOf([&] {
-    Generate(parameters, nullptr, messages, {testing::FixedSeed, testing::Unlimited});
-  });
-}
 
 // Each test runs in the stick's root, with the program the same run writes
 // on an ordinary disk at hand.
@@ -42,7 +30,7 @@ protected:
     SetDecimalSeparator(',');
     if (!Stick.Mounted())
       GTEST_SKIP() << Stick.Why();
-    ASSERT_EQ(ErrorOfRun(Parameters), "");
+    ASSERT_EQ(ErrorOfRun(), "");
     Whole = ReadFile(ProgramFile::FileName);
     fs::current_path("stick");
   }
@@ -62,10 +50,10 @@ void ExpectOnlyTheProgram(const std::string &bytes) {
 }
 
 TEST_F(FatStick, NewAndReplacedProgramsAreWhole) {
-  EXPECT_EQ(ErrorOfRun(Parameters), "");
+  EXPECT_EQ(ErrorOfRun(), "");
   ExpectOnlyTheProgram(Whole);
   WriteFile(ProgramFile::FileName, Previous);
-  EXPECT_EQ(ErrorOfRun(Parameters), "");
+  EXPECT_EQ(ErrorOfRun(), "");
   ExpectOnlyTheProgram(Whole);
 }
 

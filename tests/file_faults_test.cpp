@@ -23,6 +23,7 @@
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
 #include "tests/ordinary_user.h"
+#include "tests/program_runs.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
@@ -32,18 +33,17 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOfRun;
 using testing::FaultPlan;
+using testing::LongRun;
+using testing::Previous;
 using testing::ReadFile;
 using testing::ScratchDirectory;
 using testing::WriteFile;
 
-constexpr const char *Previous = "(previous program)\r\nM30\r\n";
 constexpr const char *OtherName = "same-file.tap";
 constexpr const char *Attribute = "user.korvane.kept";
 
-const GenerationParameters Parameters{"30", "2", "2", "1", "0,5", {true, true, true}};
-// About a megabyte: many times what the run holds before it is written.
-const GenerationParameters LongRun{"30", "2", "2", "40", "0,5", {true, true, true}};
 
 // How the run reaches the old file.
 struct Scenario {
@@ -110,14 +110,7 @@ std::string TextFor(int error) {
   }
 }
 
-std::string ErrorOfRun(const GenerationParameters &parameters = Parameters) {
-  testing::RecordingMessages messages;
-  return testing::ErrorTextOf([&] {
-    Generate(parameters, nullptr, messages, {testing::FixedSeed, testing::Unlimited});
-  });
-}
-
-std::string UndisturbedProgram(const GenerationParameters &parameters = Parameters) {
+std::string UndisturbedProgram(const GenerationParameters &parameters = testing::OneTurn) {
   ScratchDirectory elsewhere;
   EXPECT_EQ(ErrorOfRun(parameters), "");
   return ReadFile(ProgramFile::FileName);
@@ -610,7 +603,7 @@ TEST(DirectorySwap, TheProgramGoesOnlyIntoTheDirectoryLookedAt) {
       const testing::CallsInUse swapping(DirectorySwap::Calls(row.SwappedBefore));
       testing::RecordingMessages messages;
       error = testing::ErrorTextOf([&] {
-        Generate(Parameters, nullptr, messages,
+        Generate(testing::OneTurn, nullptr, messages,
                  {testing::FixedSeed, testing::Unlimited, nullptr, target});
       });
     }

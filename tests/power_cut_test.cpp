@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "command/generate_command.h"
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
 #include "tests/directory_listing.h"
-#include "tests/error_text.h"
-#include "tests/fixed_surroundings.h"
-#include "tests/recording_messages.h"
+#include "tests/program_runs.h"
 #include "tests/scratch_directory.h"
 #include "tests/system_call_faults.h"
 #include "tests/xfs_disk.h"
@@ -22,17 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::ErrorOfRun;
+using testing::Previous;
 using testing::WriteFile;
-
-constexpr const char *Previous = "(previous program)\r\nM30\r\n";
-const GenerationParameters Parameters{"30", "2", "2", "1", "0,5", {true, true, true}};
-
-std::string ErrorOfRun() {
-  testing::RecordingMessages messages;
-  return testing::ErrorTextOf([&] {
-    Generate(Parameters, nullptr, messages, {testing::FixedSeed, testing::Unlimited});
-  });
-}
 
 // Cuts the disk's power just before the call of that name and number; the
 // call and all after it then fail as on a machine that has stopped.
