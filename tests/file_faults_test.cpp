@@ -695,6 +695,7 @@ TEST(StaleLinkCount, TheOpenedFilesCountDecides) {
 struct LatePlant {
   enum Kind { ReadOnly, Locked, Writable, OldMadeReadOnly };
   static inline Kind What = ReadOnly;
+  static inline bool AtOpen = false;
   static inline bool Done = false;
   static inline int LockHolder = -1;
   static inline SystemCalls Base;
@@ -719,19 +720,29 @@ struct LatePlant {
     }
   }
 
-  static SystemCalls Calls(const SystemCalls &base, Kind what) {
+  // Plants when the old file is opened (atOpen), or when the program is
+  // about to take the name.
+  static SystemCalls Calls(const SystemCalls &base, Kind what, bool atOpen) {
     What = what;
+    AtOpen = atOpen;
     Done = false;
     Base = base;
     SystemCalls calls = base;
+    calls.OpenAt = [](int directory, const char *path, int flags, mode_t mode) {
+      if (AtOpen)
+        PlantOnce(path);
+      return Base.OpenAt(directory, path, flags, mode);
+    };
     calls.LinkAt = [](int fromDirectory, const char *from, int toDirectory, const char *to,
                       int flags) {
-      PlantOnce(to);
+      if (!AtOpen)
+        PlantOnce(to);
       return Base.LinkAt(fromDirectory, from, toDirectory, to, flags);
     };
     calls.RenameAt = [](int fromDirectory, const char *from, int toDirectory, const char *to,
                         unsigned flags) {
-      PlantOnce(to);
+      if (!AtOpen)
+        PlantOnce(to);
       return Base.RenameAt(fromDirectory, from, toDirectory, to, flags);
     };
     return calls;
@@ -742,7 +753,9 @@ struct LatePlant {
 // before the program takes the name, is looked at again: a read-only or a
 // locked file is refused as such and left there as it was, a writable one is
 // replaced as one found there at the start would be. For a name that was
-// empty and one that held the old file, through unnamed and named files.
+// empty and one that held the old file, through unnamed and named files. A
+// file swapped in between the run's look at the old file and its opening is
+// refused, whatever it is.
 TEST(LatePlant, WhatCameLastIsCheckedBeforeItIsReplaced) {
   SetDecimalSeparator(',');
   const ScratchDirectory scratch;
@@ -754,6 +767,8 @@ TEST(LatePlant, WhatCameLastIsCheckedBeforeItIsReplaced) {
     LatePlant::Kind Planted;
     std::string Error;
     std::string Left;
+    bool AtOpen = false;
+    bool SecondName = false; // so written in place
   } rows[] = {
       {"read-only, over the old file", true, true, LatePlant::ReadOnly, "File access denied",
        "(planted)\r\n"},
@@ -769,22 +784,29 @@ TEST(LatePlant, WhatCameLastIsCheckedBeforeItIsReplaced) {
       {"read-only, at an empty name, named", false, false, LatePlant::ReadOnly,
        "File access denied", "(planted)\r\n"},
       {"writable, at an empty name, named", false, false, LatePlant::Writable, "", whole},
+      {"writable, swapped in as the old file is opened", true, true, LatePlant::Writable,
+       "I/O error 32", "(planted)\r\n", true},
+      {"writable, swapped in as the old file is opened, in place", true, true,
+       LatePlant::Writable, "I/O error 32", "(planted)\r\n", true, true},
   };
   for (const auto &row : rows) {
     fs::remove(ProgramFile::FileName);
+    fs::remove(OtherName);
     if (row.OldFile)
       WriteFile(ProgramFile::FileName, Previous);
+    if (row.SecondName)
+      fs::create_hard_link(ProgramFile::FileName, OtherName);
     const SystemCalls base = row.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
     std::string error;
     {
-      const testing::CallsInUse planting(LatePlant::Calls(base, row.Planted));
+      const testing::CallsInUse planting(LatePlant::Calls(base, row.Planted, row.AtOpen));
       error = ErrorOfRun();
     }
     if (LatePlant::LockHolder != -1)
       close(std::exchange(LatePlant::LockHolder, -1));
     EXPECT_TRUE(LatePlant::Done) << row.Case;
     EXPECT_EQ(error, row.Error) << row.Case;
-    EXPECT_EQ(testing::ListDirectory().size(), 1u) << row.Case;
+    EXPECT_EQ(testing::ListDirectory().size(), row.SecondName ? 2u : 1u) << row.Case;
     EXPECT_TRUE(ReadFile(ProgramFile::FileName) == row.Left) << row.Case;
     chmod(ProgramFile::FileName, 0644);
   }
