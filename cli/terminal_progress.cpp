@@ -22,13 +22,13 @@ void WriteAll(int descriptor, const std::string &text) {
 
 } // namespace
 
-TerminalProgress::TerminalProgress(bool showBar, int errorDescriptor)
-    : ShowBar(showBar), Descriptor(errorDescriptor) {}
+TerminalProgress::TerminalProgress(bool showBar, int errorDescriptor, ProgressClock clock)
+    : ShowBar(showBar), Descriptor(errorDescriptor), Clock(clock), Start(clock()) {}
 
 TerminalProgress::~TerminalProgress() { Wipe(); }
 
 bool TerminalProgress::KeepRunning(double fractionDone) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = Clock();
   if (ShowBar && now - Start >= ShowAfter && now - LastDrawn >= RedrawAfter) {
     LastDrawn = now;
     Draw(fractionDone);

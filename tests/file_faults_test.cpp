@@ -470,6 +470,24 @@ TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
   }
 }
 
+// Even a one-byte old file has its room kept, at the start and for the
+// put-back.
+TEST(InPlaceFullDisk, EvenOneOldByteKeepsItsRoom) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  WriteFile(ProgramFile::FileName, "o");
+  fs::create_hard_link(ProgramFile::FileName, OtherName);
+  struct stat target {};
+  ASSERT_EQ(stat(ProgramFile::FileName, &target), 0);
+  {
+    const testing::CallsInUse full(FullDiskForOneFile::Calls(target.st_ino, 3, 3));
+    EXPECT_EQ(ErrorOfRun(LongRun), "I/O error 112");
+  }
+  const std::pair<int, off_t> room{FALLOC_FL_KEEP_SIZE, 1};
+  EXPECT_EQ(FullDiskForOneFile::Reserved, (std::vector<std::pair<int, off_t>>{room, room}));
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), "o");
+}
+
 // Another program that takes every free block of a real small disk in the
 // middle of an in-place run: the old bytes' room was never given away, so
 // they go back whole.

@@ -1,25 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminal_progress.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace korvane {
 namespace {
 
-// What the bar drew for each share done, read from a pipe; each share is
-// given once the bar may be drawn again (waiting, never racing the clock).
-std::string DrawnFor(std::initializer_list<double> shares) {
+using Clock = std::chrono::steady_clock;
+
+// A clock the test moves by hand.
+Clock::time_point Now;
+Clock::time_point TestClock() { return Now; }
+
+// What the bar drew for the shares given at these times after the run
+// started, read from a pipe.
+std::string DrawnAt(std::initializer_list<std::pair<std::chrono::milliseconds, double>> reports) {
   int pipe[2];
   EXPECT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+  Now = {};
   {
-    TerminalProgress bar(true, pipe[1]);
-    std::this_thread::sleep_for(TerminalProgress::ShowAfter);
-    for (const double share : shares) {
-      std::this_thread::sleep_for(TerminalProgress::RedrawAfter);
+    TerminalProgress bar(true, pipe[1], TestClock);
+    for (const auto &[after, share] : reports) {
+      Now = Clock::time_point{} + after;
       bar.KeepRunning(share);
     }
   }
@@ -32,16 +39,31 @@ std::string DrawnFor(std::initializer_list<double> shares) {
   return drawn;
 }
 
+const std::string Wipe = "\r" + std::string(TerminalProgress::BarWidth + 10, ' ') + "\r";
+
 // The bar and the percentage are cut down, never rounded up: a run at
 // 99.6 % shows 99 %, and only the whole run shows 100 %; the bar is wiped
 // when the run ends.
 TEST(TerminalProgress, ShowsWholePercentsCutDown) {
-  const std::string drawn = DrawnFor({0.004, 0.996, 1.0});
-  const std::string wipe = "\r" + std::string(TerminalProgress::BarWidth + 10, ' ') + "\r";
+  using std::chrono::milliseconds;
+  const std::string drawn = DrawnAt({{milliseconds(500), 0.004},
+                                     {milliseconds(700), 0.996},
+                                     {milliseconds(900), 1.0}});
   EXPECT_EQ(drawn, "\r[----------------------------------------] 0 %"
                    "\r[#######################################-] 99 %"
                    "\r[########################################] 100 %" +
-                       wipe);
+                       Wipe);
+}
+
+// Nothing is drawn for a run that ends within half a second, and the bar is
+// drawn again only a fifth of a second after it was last drawn.
+TEST(TerminalProgress, WaitsHalfASecondAndRedrawsAtMostFiveTimesASecond) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(DrawnAt({{milliseconds(0), 0.1}, {milliseconds(499), 0.5}}), "");
+  EXPECT_EQ(DrawnAt({{milliseconds(500), 0.1}, {milliseconds(699), 0.5}, {milliseconds(700), 0.6}}),
+            "\r[####------------------------------------] 10 %"
+            "\r[########################----------------] 60 %" +
+                Wipe);
 }
 
 } // namespace

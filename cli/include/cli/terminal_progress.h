@@ -18,7 +18,8 @@ public:
   static constexpr std::chrono::milliseconds RedrawAfter{200};
   static constexpr int BarWidth = 40;
 
-  TerminalProgress(bool showBar, int errorDescriptor);
+  TerminalProgress(bool showBar, int errorDescriptor,
+                   ProgressClock clock = std::chrono::steady_clock::now);
   ~TerminalProgress() override;
   TerminalProgress(const TerminalProgress &) = delete;
   TerminalProgress &operator=(const TerminalProgress &) = delete;
@@ -31,7 +32,8 @@ private:
 
   bool ShowBar;
   int Descriptor;
-  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+  ProgressClock Clock;
+  std::chrono::steady_clock::time_point Start;
   std::chrono::steady_clock::time_point LastDrawn{};
   bool Drawn = false;
 };
