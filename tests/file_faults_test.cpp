@@ -2,6 +2,7 @@
 // Every system call a run makes on its file, failed in turn: the run ends in
 // the old file as it was or the whole new one, and nothing else.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -212,6 +213,42 @@ TEST_P(FileFaultsTest, InterruptedWritesAreMadeAgain) {
   }
 }
 
+// The fifth write takes only 50 of its 128 bytes, as a write may; the
+// lengths of all writes are noted.
+struct ShortFifthWrite {
+  static inline std::vector<size_t> Lengths;
+
+  static SystemCalls Calls() {
+    Lengths.clear();
+    SystemCalls calls = LibraryCalls();
+    calls.Write = [](int descriptor, const void *bytes, size_t length) {
+      Lengths.push_back(length);
+      return write(descriptor, bytes, Lengths.size() == 5 ? 50 : length);
+    };
+    return calls;
+  }
+};
+
+// After a short write the rest of its 128-byte piece is written, so every
+// later write is again one whole piece.
+TEST(ShortWrites, TheRestOfThePieceComesNext) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  const std::string whole = UndisturbedProgram();
+  std::string error;
+  {
+    const testing::CallsInUse shortened(ShortFifthWrite::Calls());
+    error = ErrorOfRun();
+  }
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(ReadFile(ProgramFile::FileName) == whole);
+  const std::vector<size_t> &lengths = ShortFifthWrite::Lengths;
+  ASSERT_GT(lengths.size(), 8u);
+  EXPECT_EQ(lengths[5], 78u);
+  for (std::size_t at = 6; at + 1 < lengths.size(); ++at)
+    EXPECT_EQ(lengths[at], 128u) << "write " << at;
+}
+
 // Whether the program was written on after the failed call; putting the old
 // bytes back in place (after emptying the file) is no such write.
 bool WrittenAfterTheFailure(const FaultPlan &plan) {
@@ -248,6 +285,48 @@ TEST_P(FileFaultsTest, FailureDeepIntoALongFileStopsItsWrites) {
     ExpectWholeOrOld(scenario, old, plan, error, whole);
     EXPECT_FALSE(WrittenAfterTheFailure(plan)) << fault.Call << " " << fault.At;
   }
+}
+
+// Fails the close of the file the program was written to, which the file
+// layer makes once the program is whole under its name.
+struct FailedCloseOfTheProgram {
+  static inline std::atomic<int> WrittenTo = -1;
+
+  static SystemCalls Calls(const SystemCalls &base) {
+    static SystemCalls from;
+    from = base;
+    WrittenTo = -1;
+    SystemCalls calls = base;
+    calls.Write = [](int descriptor, const void *bytes, size_t length) {
+      WrittenTo = descriptor;
+      return from.Write(descriptor, bytes, length);
+    };
+    calls.Close = [](int descriptor) {
+      if (descriptor != WrittenTo)
+        return from.Close(descriptor);
+      WrittenTo = -1;
+      from.Close(descriptor);
+      errno = EIO;
+      return -1;
+    };
+    return calls;
+  }
+};
+
+// The close that ends the new program, failing, is told, though the
+// program is whole under its name by then.
+TEST_P(FileFaultsTest, AFailedCloseOfTheProgramIsTold) {
+  const Scenario &scenario = GetParam();
+  const std::string whole = UndisturbedProgram();
+  PutOldFile(scenario);
+  const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
+  std::string error;
+  {
+    const testing::CallsInUse failing(FailedCloseOfTheProgram::Calls(base));
+    error = ErrorOfRun();
+  }
+  EXPECT_EQ(error, TextFor(EIO));
+  EXPECT_TRUE(ReadFile(ProgramFile::FileName) == whole);
 }
 
 // Stops the run at its fifth progress report.
