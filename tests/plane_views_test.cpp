@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/plane_views.h"
+#include "window/raster_line.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "runtime/decimal_separator.h"
 #include "runtime/floating_point_error.h"
@@ -139,6 +141,33 @@ TEST_F(PlaneViewsTest, ClearDropsPicturesAndNextPassStartsWhite) {
   for (const int image : {1, 2, 3, 4}) {
     EXPECT_EQ(Image(image).size(), QSize(226, 226));
     EXPECT_TRUE(OnlyLabel(Image(image)));
+  }
+}
+
+// Along the longer axis every pixel is lit; across it, the pixel nearest the
+// exact line, a half going away from the start, whichever way the line runs.
+TEST(RasterLine, HalvesAcrossTheLineGoAwayFromTheStart) {
+  const struct {
+    PixelPoint From;
+    PixelPoint To;
+    std::vector<QPoint> Lit;
+  } rows[] = {
+      {{0, 0}, {4, 1}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},
+      {{0, 1}, {4, 0}, {{0, 1}, {1, 1}, {2, 0}, {3, 0}, {4, 0}}},
+      {{4, 4}, {0, 3}, {{4, 4}, {3, 4}, {2, 3}, {1, 3}, {0, 3}}},
+      {{0, 0}, {1, 4}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}}},
+  };
+  for (const auto &row : rows) {
+    QImage picture(5, 5, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    DrawLine(picture, row.From, row.To, qRgb(0, 0, 255));
+    for (const QPoint &expected : row.Lit)
+      EXPECT_EQ(picture.pixel(expected), qRgb(0, 0, 255)) << expected.x() << "," << expected.y();
+    int litCount = 0;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x)
+        litCount += picture.pixel(x, y) == qRgb(0, 0, 255) ? 1 : 0;
+    EXPECT_EQ(litCount, 5);
   }
 }
 
