@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -277,6 +278,26 @@ TEST_F(MainWindowTest, EveryClickOrSpaceInvertsTheFlagOnce) {
 }
 
 // The window after a run of a fixed seed is kept as a picture, which
+// The points heard are written with their thousands apart and nothing in
+// front: a count of three or six digits too ("351 pont", "105 402 pont").
+TEST_F(MainWindowTest, SpokenCountsGroupTheirThousands) {
+  Form.SetSurroundings({FixedSeed});
+  Controls.CheckBox2->setChecked(false);
+  Controls.CheckBox3->setChecked(false);
+  const QRegularExpression heard(", (\\d{1,3}(?: \\d{3})*) pont$");
+  for (const char *revolutions : {"1", "300"}) {
+    Controls.Edit4->setText(revolutions);
+    Press();
+    const std::string file = ReadFile(ProgramFile::FileName);
+    std::size_t points = 0;
+    for (std::size_t at = 0; at != std::string::npos; at = file.find("\nX", at + 1))
+      points += file.compare(at, 2, "\nX") == 0 ? 1 : 0;
+    const QRegularExpressionMatch count = heard.match(Spoken(Form));
+    ASSERT_TRUE(count.hasMatch()) << Spoken(Form).toStdString();
+    EXPECT_EQ(count.captured(1).remove(' ').toULongLong(), points) << revolutions;
+  }
+}
+
 // tests/windows-same-pixels compares between the Linux and Windows builds.
 TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
   Form.SetSurroundings({FixedSeed});
