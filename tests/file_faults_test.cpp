@@ -329,6 +329,43 @@ TEST_P(FileFaultsTest, AFailedCloseOfTheProgramIsTold) {
   EXPECT_TRUE(ReadFile(ProgramFile::FileName) == whole);
 }
 
+// Another program that ignores the locks appends to the file during the
+// run, at the run's tenth write.
+struct AppendDuringTheRun {
+  static inline int Writes = 0;
+
+  static SystemCalls Calls() {
+    Writes = 0;
+    SystemCalls calls = LibraryCalls();
+    calls.Write = [](int descriptor, const void *bytes, size_t length) {
+      if (++Writes == 10) {
+        const int other = open(ProgramFile::FileName, O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(write(other, "(appended)\r\n", 12), 12);
+        close(other);
+      }
+      return write(descriptor, bytes, length);
+    };
+    return calls;
+  }
+};
+
+// A file written in place that another program wrote to meanwhile is not
+// taken as the finished program: the run says so and puts the old bytes
+// back.
+TEST(ChangedDuringTheRun, AFileAnotherProgramWroteToIsNotTakenAsFinished) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  WriteFile(ProgramFile::FileName, Previous);
+  fs::create_hard_link(ProgramFile::FileName, OtherName);
+  std::string error;
+  {
+    const testing::CallsInUse appending(AppendDuringTheRun::Calls());
+    error = ErrorOfRun();
+  }
+  EXPECT_EQ(error, "I/O error 32");
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
+}
+
 // Stops the run at its fifth progress report.
 class StopAtFifthReport : public RunObserver {
 public:

@@ -239,15 +239,20 @@ TEST(OutputFile, AnotherProcessesDescriptorIsWhatTheKernelFindsThere) {
   EXPECT_EQ(ListDirectory(), (DirectoryListing{{"held.tap", New}}));
 }
 
+// Through an unnamed file and through a hidden named one.
 TEST(OutputFile, UnderAMaskThatForbidsWritingANewFileIsStillWritten) {
-  ScratchDirectory scratch;
-  const mode_t previous = umask(0222);
-  const std::string error = WriteNew("out.txt");
-  umask(previous);
-  EXPECT_EQ(error, "");
-  EXPECT_EQ(ListDirectory(), (DirectoryListing{{"out.txt", New}}));
-  EXPECT_EQ(fs::status("out.txt").permissions(),
-            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  for (const bool unnamed : {true, false}) {
+    ScratchDirectory scratch;
+    const testing::CallsInUse calls(unnamed ? LibraryCalls() : testing::WithoutUnnamedFiles());
+    const mode_t previous = umask(0222);
+    const std::string error = WriteNew("out.txt");
+    umask(previous);
+    EXPECT_EQ(error, "") << unnamed;
+    EXPECT_EQ(ListDirectory(), (DirectoryListing{{"out.txt", New}})) << unnamed;
+    EXPECT_EQ(fs::status("out.txt").permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read)
+        << unnamed;
+  }
 }
 
 // Runs the write in a child whose standard output is `output`; true when
