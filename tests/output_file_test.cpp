@@ -156,6 +156,18 @@ const OddTarget OddTargets[] = {
      },
      [] { return WriteNew("shared/way/out.txt").empty() && ReadFile("mine/out.txt") == New; },
      Writer::TestUser},
+    {"the runner's own file of another group, replaced with its group",
+     [] {
+       WriteFile("out.txt", Old);
+       chown("out.txt", geteuid(), testing::Nobody);
+     },
+     [] {
+       struct stat written {};
+       return WriteNew("out.txt").empty() && ReadFile("out.txt") == New &&
+              stat("out.txt", &written) == 0 && written.st_gid == testing::Nobody &&
+              written.st_uid == geteuid();
+     },
+     Writer::Root},
     {"empty name", [] {},
      [] { return WriteNew("") == "Invalid filename" && ListDirectory().empty(); },
      Writer::TestUser},
