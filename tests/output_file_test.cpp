@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -312,6 +313,29 @@ TEST(OutputFile, SpaceOfStreamsAndFileSystemsWithoutBlocksIsNotMeasured) {
     EXPECT_EQ(SpaceForFile(name), UnknownSpace) << name;
   ScratchDirectory scratch;
   EXPECT_NE(SpaceForFile("out.txt"), UnknownSpace);
+}
+
+// The superuser may fill the blocks a file system keeps back for it; anyone
+// else only what is left to all.
+TEST(OutputFile, SpaceCountsOnlyTheBlocksTheWriterMayFill) {
+  ScratchDirectory scratch;
+  chmod(".", 0755);
+  SystemCalls calls = LibraryCalls();
+  calls.FileSystemStatus = [](const char *path, struct statvfs *status) {
+    const int result = statvfs(path, status);
+    status->f_frsize = 4096;
+    status->f_blocks = 2000;
+    status->f_bfree = 1000;
+    status->f_bavail = 100;
+    return result;
+  };
+  const testing::CallsInUse reserved(calls);
+  if (geteuid() != 0) {
+    EXPECT_EQ(SpaceForFile("out.txt"), 100u * 4096);
+    return;
+  }
+  EXPECT_EQ(SpaceForFile("out.txt"), 1000u * 4096);
+  EXPECT_TRUE(testing::AsOrdinaryUser([] { return SpaceForFile("out.txt") == 100u * 4096; }));
 }
 
 // Where the file system has no unnamed files, a replacement has a name for
