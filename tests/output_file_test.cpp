@@ -157,6 +157,17 @@ const OddTarget OddTargets[] = {
      },
      [] { return WriteNew("shared/way/out.txt").empty() && ReadFile("mine/out.txt") == New; },
      Writer::TestUser},
+    {"a relative link, read from its own directory",
+     [] {
+       fs::create_directory("sub");
+       WriteFile("sub/target.txt", Old);
+       fs::create_symlink("target.txt", "sub/out.txt");
+     },
+     [] {
+       return WriteNew("sub/out.txt").empty() && ReadFile("sub/target.txt") == New &&
+              fs::is_symlink("sub/out.txt") && !fs::exists("target.txt");
+     },
+     Writer::TestUser},
     {"the runner's own file of another group, replaced with its group",
      [] {
        WriteFile("out.txt", Old);
