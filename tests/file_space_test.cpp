@@ -103,6 +103,17 @@ TEST_F(FileSpaceTest, SpaceOfExactlyTheLowerBoundIsEnough) {
   EXPECT_THROW(CheckRoomForFile(numbers, bounds, all, space - 1), UserError);
 }
 
+// The room is measured where the program goes, not at quelm.tap.
+TEST_F(FileSpaceTest, RoomIsMeasuredWhereTheProgramGoes) {
+  static std::string measuredAt;
+  const FreeSpaceProbe probe = [](const char *name) -> std::uint64_t {
+    measuredAt = name;
+    return UnknownSpace;
+  };
+  Generate(Parameters("1", "2"), nullptr, Messages, {FixedSeed, probe, nullptr, "elsewhere.tap"});
+  EXPECT_EQ(measuredAt, "elsewhere.tap");
+}
+
 TEST_F(FileSpaceTest, RunThatCannotFitIsRefusedAndTouchesNothing) {
   WriteFile(ProgramFile::FileName, "previous run\r\n");
   EXPECT_EQ(RunWith(Parameters("10", "2"), [](const char *) -> std::uint64_t { return 1000; }),

@@ -157,6 +157,23 @@ const OddTarget OddTargets[] = {
      },
      [] { return WriteNew("shared/way/out.txt").empty() && ReadFile("mine/out.txt") == New; },
      Writer::TestUser},
+    {"the shared directory's owner's link there, followed",
+     [] {
+       MakeShared("shared");
+       ASSERT_EQ(chown("shared", testing::Nobody, testing::Nobody), 0);
+       WriteFile("target.txt", Old);
+       fs::create_symlink(fs::absolute("target.txt"), "shared/out.txt");
+       lchown("shared/out.txt", testing::Nobody, testing::Nobody);
+     },
+     [] { return WriteNew("shared/out.txt").empty() && ReadFile("target.txt") == New; },
+     Writer::Root},
+    {"a file that only its group may write, no read-only file",
+     [] {
+       WriteFile("out.txt", Old);
+       chmod("out.txt", 0060);
+     },
+     [] { return WriteNew("out.txt").empty() && ReadFile("out.txt") == New; },
+     Writer::Root},
     {"a relative link, read from its own directory",
      [] {
        fs::create_directory("sub");
