@@ -545,18 +545,25 @@ TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
     const char *TemporaryDirectory;
     std::string Error;
     std::string Kept;
+    bool NameTaken = false; // by an earlier process of the same number
   } rows[] = {
       {"the put-back has room", 3, "temporary", "I/O error 112", ""},
       {"the put-back fails too", 1'000'000, "temporary",
        "I/O error 112. The old content could not be put back; it is kept in " + temporary +
            "/quelm.tap.korvane-old-" + std::to_string(getpid()),
        old},
+      {"the put-back fails, its name taken", 1'000'000, "temporary",
+       "I/O error 112. The old content could not be put back; it is kept in " + temporary +
+           "/quelm.tap.korvane-old-" + std::to_string(getpid()) + "-2",
+       old, true},
       {"the copy was in memory", 1'000'000, "no-such-directory",
        "I/O error 112. The old content could not be put back.", ""},
   };
   for (const auto &row : rows) {
     for (const auto &entry : fs::directory_iterator("temporary"))
       fs::remove(entry.path());
+    if (row.NameTaken)
+      WriteFile("temporary/quelm.tap.korvane-old-" + std::to_string(getpid()), "stale");
     fs::remove(OtherName);
     WriteFile(ProgramFile::FileName, old);
     fs::create_hard_link(ProgramFile::FileName, OtherName);

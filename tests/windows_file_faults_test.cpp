@@ -476,7 +476,10 @@ TEST(WindowsFileFaults, OldBytesThatCannotGoBackAreKeptWhereTheErrorSays) {
   ASSERT_EQ(error.substr(0, said.size()), said);
   const std::string name = error.substr(said.size());
   const fs::path kept(std::u8string(name.begin(), name.end()));
-  EXPECT_EQ(kept.filename().string(), "quelm.tap.korvane-old-" + std::to_string(GetCurrentProcessId()));
+  // A name an earlier process of the same number left is passed over ("-2").
+  EXPECT_EQ(kept.filename().string().rfind(
+                "quelm.tap.korvane-old-" + std::to_string(GetCurrentProcessId()), 0),
+            0u);
   EXPECT_EQ(ReadFile(kept), Previous);
   fs::remove(kept);
 }

@@ -29,6 +29,20 @@ int UnnamedScratchFile() {
 }
 
 // The last part of a path.
+// The first of base, base-2, base-3, ... that `take` can take (it returns
+// false, with errno EEXIST, where the name is taken); "" when a hundred are.
+template <typename Take> std::string FreeKeptName(const std::string &base, Take take) {
+  constexpr int Tries = 100;
+  for (int tried = 1; tried <= Tries; ++tried) {
+    const std::string name = tried == 1 ? base : base + "-" + std::to_string(tried);
+    if (take(name))
+      return name;
+    if (errno != EEXIST)
+      ThrowLastError();
+  }
+  return "";
+}
+
 std::string LastPart(const std::string &path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -124,19 +138,27 @@ void SavedContent::RestoreInto(int file) const {
 }
 
 // An unnamed copy in the temporary directory takes a name there; one in
-// memory is written out to a new file there.
+// memory is written out to a new file there. A name an earlier process of
+// the same number left is passed over for the next free one.
 std::string SavedContent::Keep(const std::string &fileName) const noexcept {
   try {
-    const std::string name = TemporaryDirectory() + "/" + LastPart(fileName) + ".korvane-old-" +
+    const std::string base = TemporaryDirectory() + "/" + LastPart(fileName) + ".korvane-old-" +
                              std::to_string(::getpid());
     if (InTemporaryDirectory) {
       const std::string self = "/proc/self/fd/" + std::to_string(Copy);
-      Check(Calls().LinkAt(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW));
-      return name;
+      return FreeKeptName(base, [&](const std::string &name) {
+        return Calls().LinkAt(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                              AT_SYMLINK_FOLLOW) == 0;
+      });
     }
-    const int kept = Calls().OpenAt(AT_FDCWD, name.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    Check(kept);
+    int kept = -1;
+    const std::string name = FreeKeptName(base, [&](const std::string &candidate) {
+      kept = Calls().OpenAt(AT_FDCWD, candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      return kept != -1;
+    });
+    if (name.empty())
+      return "";
     try {
       Rewind(Copy);
       CopyRest(Copy, kept);

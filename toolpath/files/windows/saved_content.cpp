@@ -48,6 +48,18 @@ std::string Utf8Of(const std::wstring &text) {
   return converted;
 }
 
+// The first of base, base-2, base-3, ... that nothing holds yet (an earlier
+// process of the same number may have left one); "" when a hundred are held.
+std::wstring FreeKeptName(const std::wstring &base) {
+  constexpr int Tries = 100;
+  for (int tried = 1; tried <= Tries; ++tried) {
+    const std::wstring name = tried == 1 ? base : base + L"-" + std::to_wstring(tried);
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return name;
+  }
+  return L"";
+}
+
 void Rewind(HANDLE file) {
   Check(Calls().SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
 }
@@ -133,8 +145,11 @@ std::string SavedContent::Keep(const std::wstring &filePath) const noexcept {
     const std::wstring directory = TemporaryDirectory();
     if (directory.empty())
       return "";
-    const std::wstring name = directory + filePath.substr(filePath.find_last_of(L"\\/") + 1) +
+    const std::wstring base = directory + filePath.substr(filePath.find_last_of(L"\\/") + 1) +
                               L".korvane-old-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring name = FreeKeptName(base);
+    if (name.empty())
+      return "";
     const HANDLE kept = Calls().CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (kept == INVALID_HANDLE_VALUE)
