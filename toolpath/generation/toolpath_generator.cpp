@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "generation/direction_table.h"
+#include "generation/direction.h"
 #include "numbers/number_text.h"
 #include "path/parameters.h"
 #include "path/value_error.h"
@@ -72,17 +72,12 @@ public:
   }
 
 private:
-  // Each point's direction is drawn before the receivers take the point
-  // ahead of it, so that its table entry loads while they work; the draws keep
-  // their order.
+  // Each point draws its direction first, then its angle step and its
+  // deviation.
   void RunPoints(Plane plane, double &angle) {
-    Directions = DirectionTable().data();
-    const SineCosine *direction = &DrawDirection();
     for (;;) {
-      const PathPoint point = NextPoint(plane, angle, *direction);
+      const PathPoint point = NextPoint(plane, angle, DrawDirection());
       const bool more = EndAngle > angle;
-      if (more)
-        direction = &DrawDirection();
       for (PathSink *sink : Sinks)
         sink->AddPoint(point);
       if (!more)
@@ -90,11 +85,7 @@ private:
     }
   }
 
-  const SineCosine &DrawDirection() {
-    const SineCosine &entry = Directions[Random.RandomBelow(DirectionHundredths)];
-    __builtin_prefetch(&entry);
-    return entry;
-  }
+  SineCosine DrawDirection() { return Direction(Random.RandomBelow(DirectionHundredths)); }
 
   PathPoint NextPoint(Plane plane, double &angle, const SineCosine &direction) {
     angle = StoreDouble(angle + static_cast<Extended>(Random.RandomBelow(Bounds.AngleStep())) /
@@ -116,9 +107,6 @@ private:
   std::span<PathSink *const> Sinks;
   RandomSource &Random;
   const Extended EndAngle;
-  // The direction table, made on the first pass that draws points: a run
-  // that draws none never pays for it.
-  const SineCosine *Directions = nullptr;
 };
 
 } // namespace

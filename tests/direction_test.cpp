@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "generation/direction_table.h"
+#include "generation/direction.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -7,24 +7,24 @@
 namespace korvane {
 namespace {
 
-// Every entry is the sine and cosine of its own hundredths of a degree, to
+// Every direction is the sine and cosine of its own hundredths of a degree, to
 // the precision of the double the angle is converted to on its way.
-TEST(DirectionTable, HoldsTheSineAndCosineOfEveryHundredthOfADegree) {
-  const auto table = DirectionTable();
+TEST(Direction, IsTheSineAndCosineOfItsHundredthsOfADegree) {
   for (std::uint32_t hundredths = 0; hundredths < DirectionHundredths; ++hundredths) {
     const long double radians = hundredths / 100.0L * Pi / 180;
-    ASSERT_NEAR(static_cast<double>(table[hundredths].Sine), static_cast<double>(std::sin(radians)),
-                1e-15)
+    const SineCosine direction = Direction(hundredths);
+    ASSERT_NEAR(static_cast<double>(direction.Sine), static_cast<double>(std::sin(radians)), 1e-15)
         << hundredths;
-    ASSERT_NEAR(static_cast<double>(table[hundredths].Cosine),
-                static_cast<double>(std::cos(radians)), 1e-15)
+    ASSERT_NEAR(static_cast<double>(direction.Cosine), static_cast<double>(std::cos(radians)),
+                1e-15)
         << hundredths;
   }
 }
 
-// A few entries bit for bit as the released program has them, so a change
-// in the angle's conversion or in the sine itself moves a written point.
-TEST(DirectionTable, KeepsThePinnedEntries) {
+// A few directions bit for bit as the released program has them, so a
+// change in the angle's conversion or in the sine itself moves a written
+// point.
+TEST(Direction, KeepsThePinnedBits) {
   const struct {
     std::uint32_t Hundredths;
     Extended Sine;
@@ -39,10 +39,10 @@ TEST(DirectionTable, KeepsThePinnedEntries) {
       {27000, -1, -0xd.3c8p-56L},
       {35999, -0xb.702d33b667b1041p-16L, 0xf.fffffbe957af43p-4L},
   };
-  const auto table = DirectionTable();
   for (const auto &row : rows) {
-    EXPECT_EQ(table[row.Hundredths].Sine, row.Sine) << row.Hundredths;
-    EXPECT_EQ(table[row.Hundredths].Cosine, row.Cosine) << row.Hundredths;
+    const SineCosine direction = Direction(row.Hundredths);
+    EXPECT_EQ(direction.Sine, row.Sine) << row.Hundredths;
+    EXPECT_EQ(direction.Cosine, row.Cosine) << row.Hundredths;
   }
 }
 
