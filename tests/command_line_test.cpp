@@ -175,18 +175,25 @@ TEST_F(CommandLineTest, ErrorsGiveTheWindowsTextAndTouchNothing) {
        "--revolutions: "},
   };
   for (const auto &row : rows) {
-    WriteFile(ProgramFile::FileName, Previous);
-    PlaneViews windowViews(PassColors);
-    const std::string error =
-        testing::ErrorTextOf([&] { Generate(row.Parameters, &windowViews, Messages, {4242}); });
-    ASSERT_NE(error, "") << row.Options[1];
-    const std::string expected = "korvane: " + row.Where + ErrorBoxText(error) + "\n";
+    // The window's text is taken before and after the command's run: the
+    // room a text names may change meanwhile, as other programs write.
+    const auto windowsText = [&] {
+      WriteFile(ProgramFile::FileName, Previous);
+      PlaneViews windowViews(PassColors);
+      const std::string error =
+          testing::ErrorTextOf([&] { Generate(row.Parameters, &windowViews, Messages, {4242}); });
+      EXPECT_NE(error, "") << row.Options[1];
+      return "korvane: " + row.Where + ErrorBoxText(error) + "\n";
+    };
+    const std::string before = windowsText();
     WriteFile(ProgramFile::FileName, Previous);
     const auto result = RunProgram(Command(row.Options), Headless(Comma.Locale));
     EXPECT_EQ(result.Status, ExitStatus::Exited(1)) << row.Options[1];
-    EXPECT_EQ(result.Error, expected) << row.Options[1];
     EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}))
         << row.Options[1];
+    if (result.Error != before) {
+      EXPECT_EQ(result.Error, windowsText()) << row.Options[1];
+    }
   }
   for (const auto &missing :
        {std::vector<std::string>{"--planes", ""}, std::vector<std::string>{"--radius", ""}}) {

@@ -30,6 +30,14 @@ def examples(readme):
     return "\n".join(block).strip() + "\n"
 
 
+def hungarian():
+    """The Hungarian locale, with LOCPATH where the build made its locales."""
+    environment = {"LC_ALL": "hu_HU.UTF-8"}
+    if "LOCPATH" in os.environ:
+        environment["LOCPATH"] = os.environ["LOCPATH"]
+    return environment
+
+
 def run(script, program, directory):
     bin_directory = os.path.join(directory, "bin")
     os.makedirs(bin_directory)
@@ -37,8 +45,7 @@ def run(script, program, directory):
     with open(os.path.join(bin_directory, "ssh"), "w") as ssh:
         ssh.write(FAKE_SSH)
     os.chmod(os.path.join(bin_directory, "ssh"), 0o755)
-    environment = {"PATH": bin_directory + ":/usr/bin:/bin", "LC_ALL": "hu_HU.UTF-8",
-                   "HOME": directory}
+    environment = {"PATH": bin_directory + ":/usr/bin:/bin", "HOME": directory, **hungarian()}
     return subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=directory,
                           env=environment, capture_output=True, timeout=600)
 
@@ -55,7 +62,7 @@ def check(directory, program):
         failures.append("outcome.json tells another run: %r" % outcome_text)
     shipped = open(os.path.join(directory, "machine", "quelm.tap"), "rb").read()
     expected = subprocess.run([program, "generate", "--seed", "7", "--output", "-", "-q"],
-                              env={"LC_ALL": "hu_HU.UTF-8"}, capture_output=True).stdout
+                              env=hungarian(), capture_output=True).stdout
     if shipped != expected or outcome.get("bytes") != len(shipped):
         failures.append("the program sent over ssh is not seed 7's")
     radii = [name for name in os.listdir(directory) if re.fullmatch(r"kor-\d+\.tap", name)]
