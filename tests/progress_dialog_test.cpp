@@ -39,5 +39,32 @@ TEST(RunProgressDialog, ShowsWholePercentsCutDown) {
   EXPECT_FALSE(progress.KeepRunning(1.0));
 }
 
+// Counts the shows of progress dialogs.
+class ShowCounter : public QObject {
+public:
+  ShowCounter() { QApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    Shows += event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched) != nullptr;
+    return false;
+  }
+  int Shows = 0;
+};
+
+// Opened at 0 % (where Qt's own timer would show the dialog once more) and
+// moved on from there, the dialog is shown once, so a screen reader hears it
+// open once.
+TEST(RunProgressDialog, IsShownOnce) {
+  QWidget window;
+  const ShowCounter counter;
+  RunProgressDialog progress(&window);
+  QTest::qWait(RunProgressDialog::ShowAfterMilliseconds);
+  EXPECT_TRUE(progress.KeepRunning(0));
+  QTest::qWait(RunProgressDialog::ValueMilliseconds);
+  EXPECT_TRUE(progress.KeepRunning(0.5));
+  ASSERT_NE(OpenDialog(), nullptr);
+  EXPECT_EQ(OpenDialog()->value(), 50);
+  EXPECT_EQ(counter.Shows, 1);
+}
+
 } // namespace
 } // namespace korvane

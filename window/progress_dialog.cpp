@@ -9,6 +9,19 @@
 #include "window/message_boxes.h"
 
 namespace korvane {
+namespace {
+
+// A progress dialog that can be shown the way its own timer shows it, so
+// that it knows it has been shown and no later value or timer shows it
+// again (from Qt 6.8 on, a second show sends the window's Show again, and a
+// screen reader hears the dialog open twice).
+class ProgressDialog : public QProgressDialog {
+public:
+  using QProgressDialog::QProgressDialog;
+  using QProgressDialog::forceShow;
+};
+
+} // namespace
 
 RunProgressDialog::RunProgressDialog(QWidget *window) : Window(window) { SinceStart.start(); }
 
@@ -37,22 +50,23 @@ bool RunProgressDialog::KeepRunning(double fractionDone) {
 void RunProgressDialog::Open(double fractionDone) {
   Hold = std::make_unique<InputHold>(Window);
   const QString text = QStringLiteral("G kód készítése folyamatban…");
-  Dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Mégse"), 0, Steps, Window);
+  auto dialog = std::make_unique<ProgressDialog>(text, QStringLiteral("Mégse"), 0, Steps, Window);
   // The bar is named by the text, and the label stays a label of no other
   // control, so that a screen reader reads it out as the dialog opens.
-  auto *bar = new QProgressBar(Dialog.get());
+  auto *bar = new QProgressBar(dialog.get());
   bar->setAccessibleName(text);
-  auto *label = new QLabel(text, Dialog.get());
-  Dialog->setBar(bar);
-  Dialog->setLabel(label);
+  auto *label = new QLabel(text, dialog.get());
+  dialog->setBar(bar);
+  dialog->setLabel(label);
   bar->setRange(0, Steps);
-  Dialog->setWindowTitle(DialogTitle());
-  Dialog->setWindowModality(Qt::NonModal);
-  Dialog->setMinimumDuration(0);
-  Dialog->setAutoReset(false);
-  Dialog->setAutoClose(false);
-  Dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
-  Dialog->show();
+  dialog->setWindowTitle(DialogTitle());
+  dialog->setWindowModality(Qt::NonModal);
+  dialog->setMinimumDuration(0);
+  dialog->setAutoReset(false);
+  dialog->setAutoClose(false);
+  dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
+  dialog->forceShow();
+  Dialog = std::move(dialog);
   // The window's keys are held, so the dialog takes them: Escape cancels.
   Dialog->activateWindow();
   SinceRepaint.start();
