@@ -27,6 +27,7 @@
 #include "tests/locale_guard.h"
 #include "tests/picture_probe.h"
 #include "tests/progress_dialog_poll.h"
+#include "tests/progress_dialog_watcher.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/window_controls.h"
@@ -481,16 +482,7 @@ TEST_F(MainWindowTest, RunUnderAMultiByteDecimalPointWritesTheSameFile) {
   EXPECT_EQ(file, underC);
 }
 
-// Reports every progress dialog that is shown.
-class ProgressDialogWatcher : public QObject {
-public:
-  ProgressDialogWatcher() { QApplication::instance()->installEventFilter(this); }
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    Shown += event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched) != nullptr;
-    return false;
-  }
-  int Shown = 0;
-};
+using testing::ProgressDialogWatcher;
 
 TEST_F(MainWindowTest, ShortRunNeverShowsProgress) {
   ProgressDialogWatcher watcher;

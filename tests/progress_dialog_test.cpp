@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/progress_dialog_watcher.h"
+
 namespace korvane {
 namespace {
 
@@ -39,23 +41,12 @@ TEST(RunProgressDialog, ShowsWholePercentsCutDown) {
   EXPECT_FALSE(progress.KeepRunning(1.0));
 }
 
-// Counts the shows of progress dialogs.
-class ShowCounter : public QObject {
-public:
-  ShowCounter() { QApplication::instance()->installEventFilter(this); }
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    Shows += event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched) != nullptr;
-    return false;
-  }
-  int Shows = 0;
-};
-
 // Opened at 0 % (where Qt's own timer would show the dialog once more) and
 // moved on from there, the dialog is shown once, so a screen reader hears it
 // open once.
 TEST(RunProgressDialog, IsShownOnce) {
   QWidget window;
-  const ShowCounter counter;
+  const testing::ProgressDialogWatcher watcher;
   RunProgressDialog progress(&window);
   QTest::qWait(RunProgressDialog::ShowAfterMilliseconds);
   EXPECT_TRUE(progress.KeepRunning(0));
@@ -63,7 +54,7 @@ TEST(RunProgressDialog, IsShownOnce) {
   EXPECT_TRUE(progress.KeepRunning(0.5));
   ASSERT_NE(OpenDialog(), nullptr);
   EXPECT_EQ(OpenDialog()->value(), 50);
-  EXPECT_EQ(counter.Shows, 1);
+  EXPECT_EQ(watcher.Shown, 1);
 }
 
 } // namespace
