@@ -136,16 +136,27 @@ TEST_F(CommandLinePosixTest, NamesReachTheFileSystemAsBytes) {
 }
 
 // A file beyond the size limit ends the run with its error, not with
-// SIGXFSZ, and leaves the old file.
+// SIGXFSZ, and leaves the old file: where the limit falls among the bytes
+// the writer thread writes, and where it falls in the last piece, which the
+// run's own thread writes (seed 21's one revolution is 27,679 bytes, and the
+// limit of 27 KiB cuts its last 31).
 TEST_F(CommandLinePosixTest, FileSizeLimitEndsTheRunWithAnError) {
-  WriteFile(ProgramFile::FileName, Previous);
-  const auto result = RunProgram({"/bin/bash", "-c",
-                                  std::string("ulimit -f 8; exec '") + KORVANE_PROGRAM +
-                                      "' generate --seed 1 --revolutions 20"},
-                                 Headless(Comma));
-  EXPECT_EQ(result.Status, ExitStatus::Exited(1));
-  EXPECT_EQ(result.Error, "korvane: quelm.tap: I/O error 223.\n");
-  EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}));
+  const struct {
+    const char *Blocks;
+    const char *Seed;
+    const char *Revolutions;
+  } rows[] = {{"8", "1", "20"}, {"27", "21", "1"}};
+  for (const auto &row : rows) {
+    WriteFile(ProgramFile::FileName, Previous);
+    const auto result =
+        RunProgram({"/bin/bash", "-c",
+                    std::string("ulimit -f ") + row.Blocks + "; exec '" + KORVANE_PROGRAM +
+                        "' generate --seed " + row.Seed + " --revolutions " + row.Revolutions},
+                   Headless(Comma));
+    EXPECT_EQ(result.Status, ExitStatus::Exited(1)) << row.Blocks;
+    EXPECT_EQ(result.Error, "korvane: quelm.tap: I/O error 223.\n") << row.Blocks;
+    EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}})) << row.Blocks;
+  }
 }
 
 // A shell stops a loop when its command dies of the SIGINT that the terminal
@@ -216,8 +227,9 @@ TEST_F(CommandLinePosixTest, OwnFilesStayOffClosedStandardDescriptors) {
   ASSERT_EQ(mkfifo("held", 0600), 0);
   const int reader = open("held", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  const std::string closedStart = std::string("exec '") + KORVANE_PROGRAM +
-                                  "' generate --seed 5 --revolutions 20 --quiet --output held <&- >&- 2>&-";
+  const std::string closedStart =
+      std::string("exec '") + KORVANE_PROGRAM +
+      "' generate --seed 5 --revolutions 20 --quiet --output held <&- >&- 2>&-";
   const pid_t child =
       testing::StartProgram({"/bin/sh", "-c", closedStart}, Headless(Comma), STDERR_FILENO);
   ASSERT_TRUE(PipeFills(reader));

@@ -32,8 +32,8 @@
 #include "tests/scratch_directory.h"
 #include "tests/window_controls.h"
 #include "window/message_boxes.h"
-#include "window/spoken_note.h"
 #include "window/pass_colors.h"
+#include "window/spoken_note.h"
 
 namespace korvane {
 namespace {
@@ -532,10 +532,9 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   EXPECT_TRUE(Messages.Errors.empty());
   EXPECT_EQ(testing::ListDirectory(),
             (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
-  EXPECT_EQ(
-      Spoken(Form).toStdString(),
-      ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " maradt a régi")
-          .toStdString());
+  EXPECT_EQ(Spoken(Form).toStdString(),
+            ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " maradt a régi")
+                .toStdString());
   EXPECT_GT(CountColor(*Picture(1), Blue), 100);
 }
 
@@ -549,10 +548,9 @@ TEST_F(MainWindowTest, StoppedRunWithoutAnOldFileSaysNoneWasMade) {
   });
   Press();
   EXPECT_TRUE(testing::ListDirectory().empty());
-  EXPECT_EQ(
-      Spoken(Form).toStdString(),
-      ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " nem készült el")
-          .toStdString());
+  EXPECT_EQ(Spoken(Form).toStdString(),
+            ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " nem készült el")
+                .toStdString());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {

@@ -172,8 +172,7 @@ const OddTarget OddTargets[] = {
        WriteFile("out.txt", Old);
        chmod("out.txt", 0060);
      },
-     [] { return WriteNew("out.txt").empty() && ReadFile("out.txt") == New; },
-     Writer::Root},
+     [] { return WriteNew("out.txt").empty() && ReadFile("out.txt") == New; }, Writer::Root},
     {"a relative link, read from its own directory",
      [] {
        fs::create_directory("sub");
@@ -327,13 +326,15 @@ TEST(OutputFile, StandardOutputIsWrittenWhereItStands) {
     close(appended);
     EXPECT_EQ(ListDirectory(), (DirectoryListing{{"log.txt", std::string("log\n") + New}})) << name;
   }
-  // The kernel names descriptor 1 "1" only: "001" is no name of it, and is
-  // refused as the kernel refuses it, the stream untouched.
-  WriteFile("log.txt", "log\n");
-  const int appended = open("log.txt", O_WRONLY | O_APPEND);
-  EXPECT_FALSE(WriteNewToStandardOutput(appended, "/proc/self/fd/001"));
-  close(appended);
-  EXPECT_EQ(ListDirectory(), (DirectoryListing{{"log.txt", "log\n"}}));
+  // The kernel names descriptor 1 "1" only: "01" and "001" are no names of
+  // it, and are refused as the kernel refuses them, the stream untouched.
+  for (const char *name : {"/proc/self/fd/01", "/proc/self/fd/001"}) {
+    WriteFile("log.txt", "log\n");
+    const int appended = open("log.txt", O_WRONLY | O_APPEND);
+    EXPECT_FALSE(WriteNewToStandardOutput(appended, name)) << name;
+    close(appended);
+    EXPECT_EQ(ListDirectory(), (DirectoryListing{{"log.txt", "log\n"}})) << name;
+  }
 }
 
 TEST(OutputFile, SpaceOfStreamsAndFileSystemsWithoutBlocksIsNotMeasured) {

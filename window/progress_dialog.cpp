@@ -17,8 +17,8 @@ namespace {
 // screen reader hears the dialog open twice).
 class ProgressDialog : public QProgressDialog {
 public:
-  using QProgressDialog::QProgressDialog;
   using QProgressDialog::forceShow;
+  using QProgressDialog::QProgressDialog;
 };
 
 } // namespace
