@@ -123,7 +123,8 @@ TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
 }
 
 // A click on a plane's caption toggles its box once, and the record's flag
-// follows.
+// follows; a press released off the caption, as on a button, toggles
+// nothing.
 TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
@@ -143,6 +144,11 @@ TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
     QTest::mouseClick(plane.Caption, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 2);
     EXPECT_TRUE(plane.Box->isChecked());
+    EXPECT_TRUE(form.Record().PlaneEnabled[plane.Pass]);
+    QTest::mousePress(plane.Caption, Qt::LeftButton);
+    QTest::mouseRelease(plane.Caption, Qt::LeftButton, {},
+                        QPoint(plane.Caption->width() + 5, plane.Caption->height() / 2));
+    EXPECT_EQ(clicks.count(), 2);
     EXPECT_TRUE(form.Record().PlaneEnabled[plane.Pass]);
   }
 }
