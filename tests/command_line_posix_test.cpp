@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -297,6 +298,65 @@ TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
       RunProgram({KORVANE_PROGRAM, "genrate"}, {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb"});
   EXPECT_EQ(command.Status, ExitStatus::Exited(2));
   EXPECT_EQ(command.Error, "korvane: unknown command 'genrate'\nTry 'korvane --help'.\n");
+  EXPECT_TRUE(ListDirectory().empty());
+}
+
+// Which display the window's program is started for: none named (or an
+// empty name) is told at once; a Wayland display alone is tried like any
+// other, and this one cannot be used.
+TEST_F(CommandLinePosixTest, EveryWayOfNamingADisplayIsTried) {
+  const std::string none =
+      "Korvane needs a display for its window; on a machine without one, run it as: xvfb-run "
+      "korvane\n";
+  const std::string unusable = "Korvane cannot open its window: the display cannot be used; on a "
+                               "machine without one, run it as: xvfb-run korvane\n";
+  const struct {
+    std::vector<std::string> Environment;
+    std::string Error;
+  } rows[] = {
+      {{}, none},
+      {{"DISPLAY="}, none},
+      {{"WAYLAND_DISPLAY=wayland-4242"}, unusable},
+  };
+  for (const auto &row : rows) {
+    std::vector<std::string> environment = row.Environment;
+    environment.push_back("PATH=/usr/bin:/bin");
+    const auto result = RunProgram({KORVANE_PROGRAM}, environment);
+    EXPECT_EQ(result.Status, ExitStatus::Exited(1)) << result.Error;
+    EXPECT_EQ(result.Error, row.Error);
+  }
+}
+
+// Whether the window's program has come as far as catching the signal: it
+// has replaced the command line's program and holds a handler for it.
+// Looked at for up to a minute, which only a hang outlasts.
+bool WindowCatchesSoon(pid_t process, int signal) {
+  const std::string proc = "/proc/" + std::to_string(process);
+  for (int tries = 0; tries < 12000; ++tries) {
+    std::error_code error;
+    const bool window = fs::read_symlink(proc + "/exe", error).filename() == "korvane-window";
+    std::ifstream status(proc + "/status");
+    for (std::string line; window && std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0)
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The window closed by a signal (a logout's hangup, a kill) ends its
+// process by the same signal, so that whoever started it sees why.
+TEST_F(CommandLinePosixTest, WindowClosedByASignalDiesOfIt) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    std::vector<std::string> environment = Headless(Comma);
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    const pid_t window = testing::StartProgram({KORVANE_PROGRAM}, environment, STDERR_FILENO);
+    ASSERT_TRUE(WindowCatchesSoon(window, signal)) << strsignal(signal);
+    kill(window, signal);
+    EXPECT_EQ(testing::WaitForExit(window), ExitStatus::KilledBy(signal)) << strsignal(signal);
+  }
   EXPECT_TRUE(ListDirectory().empty());
 }
 
