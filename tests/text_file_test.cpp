@@ -71,10 +71,10 @@ TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
     std::size_t FullBefore;
     const char *Last;
   } rows[] = {
-      {{127, 1, 200, 50}, 2, "122"},      {{128}, 0, "128"},
-      {{100, 156}, 1, "128"},             {{Block}, 1023, "128"},
-      {{Block - 5, 5, 1}, 1024, "1"},     {{Block + 128, 128}, 1025, "128"},
-      {{Block * 2 + 127}, 2048, "127"},  {{4095, 1, 128}, 32, "128"},
+      {{127, 1, 200, 50}, 2, "122"},    {{128}, 0, "128"},
+      {{100, 156}, 1, "128"},           {{Block}, 1023, "128"},
+      {{Block - 5, 5, 1}, 1024, "1"},   {{Block + 128, 128}, 1025, "128"},
+      {{Block * 2 + 127}, 2048, "127"}, {{4095, 1, 128}, 32, "128"},
   };
   for (const auto &row : rows) {
     ScratchDirectory scratch;
@@ -236,6 +236,28 @@ TEST(TextFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   EXPECT_EQ(ReadFile("elsewhere/target.txt"), "new\r\n");
   EXPECT_EQ(ListDirectory("elsewhere"),
             (testing::DirectoryListing{{"target.txt", "new\r\n"}, {"new.txt", ""}}));
+}
+
+// Links are followed as far as the kernel follows them: a chain of 40 to
+// the file is written through, one of 41 is refused as the kernel refuses
+// it ("Invalid filename") and the file stays as it was.
+TEST(TextFile, FortyLinksAreFollowedAndNotOneMore) {
+  ScratchDirectory scratch;
+  WriteFile("target.txt", "old\r\n");
+  std::string next = "target.txt";
+  for (int link = 41; link >= 1; --link) {
+    const std::string name = "link" + std::to_string(link);
+    fs::create_symlink(next, name);
+    next = name;
+  }
+  const std::string refused = ErrorTextOf<InOutError>([] { TextFile("link1").Close(); });
+  EXPECT_EQ(refused, "Invalid filename");
+  EXPECT_EQ(ReadFile("target.txt"), "old\r\n");
+  TextFile file("link2");
+  file.Write("new\r\n", 5);
+  file.Close();
+  EXPECT_EQ(ReadFile("target.txt"), "new\r\n");
+  EXPECT_TRUE(fs::is_symlink("link2"));
 }
 
 TEST(TextFile, DeviceIsWrittenInPlace) {
