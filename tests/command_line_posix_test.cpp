@@ -302,8 +302,9 @@ TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
 }
 
 // Which display the window's program is started for: none named (or an
-// empty name) is told at once; a Wayland display alone is tried like any
-// other, and this one cannot be used.
+// empty name) is told at once, before Qt is loaded; a Wayland display alone
+// is tried like any other, and this one cannot be used (Qt, where it has a
+// Wayland platform, may say more of it first).
 TEST_F(CommandLinePosixTest, EveryWayOfNamingADisplayIsTried) {
   const std::string none =
       "Korvane needs a display for its window; on a machine without one, run it as: xvfb-run "
@@ -313,17 +314,22 @@ TEST_F(CommandLinePosixTest, EveryWayOfNamingADisplayIsTried) {
   const struct {
     std::vector<std::string> Environment;
     std::string Error;
+    bool QtMaySpeakFirst;
   } rows[] = {
-      {{}, none},
-      {{"DISPLAY="}, none},
-      {{"WAYLAND_DISPLAY=wayland-4242"}, unusable},
+      {{}, none, false},
+      {{"DISPLAY="}, none, false},
+      {{"WAYLAND_DISPLAY=wayland-4242"}, unusable, true},
   };
   for (const auto &row : rows) {
     std::vector<std::string> environment = row.Environment;
     environment.push_back("PATH=/usr/bin:/bin");
     const auto result = RunProgram({KORVANE_PROGRAM}, environment);
     EXPECT_EQ(result.Status, ExitStatus::Exited(1)) << result.Error;
-    EXPECT_EQ(result.Error, row.Error);
+    if (row.QtMaySpeakFirst)
+      EXPECT_TRUE(result.Error.ends_with("\n" + row.Error) || result.Error == row.Error)
+          << result.Error;
+    else
+      EXPECT_EQ(result.Error, row.Error);
   }
 }
 
