@@ -41,6 +41,22 @@ void ReadBoth(int output, int error, std::string &outputText, std::string &error
   }
 }
 
+// The started program meets the signals as a terminal's shell would hand
+// them over, whatever the test's own starter ignored or blocked (a job run
+// in the background ignores SIGINT and SIGQUIT): every signal with its
+// default action, none blocked. A test that wants one ignored says so in
+// the program's own shell.
+void StartSignalsAfresh() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+      std::signal(signal, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 } // namespace
 
 void PrintTo(const ExitStatus &status, std::ostream *out) {
@@ -59,6 +75,7 @@ pid_t StartProgram(const std::vector<std::string> &arguments,
   const std::vector<char *> envp = Pointers(environmentTexts);
   const pid_t child = fork();
   if (child == 0) {
+    StartSignalsAfresh();
     if (ownGroup)
       setpgid(0, 0);
     const int nothing = open("/dev/null", O_RDWR);
