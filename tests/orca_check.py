@@ -34,7 +34,8 @@ import tty
 import atspi_tree
 from atspi_tree import HeldProgram, korvane, named
 
-PATIENCE = 60  # seconds
+# Only a hang ends a wait: on a loaded machine Orca may fall far behind.
+PATIENCE = 240  # seconds
 SPOKEN = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*?)'(?:\{.*\})?\r?$")
 PERCENT = re.compile(r"\d+ percent")
 SIZE = r"\d+(,\d)? (bájt|kB|MB|GB)"
@@ -159,6 +160,7 @@ def listen(log):
     started = time.monotonic()
     press(app, button, speech, "20")
     speech.wait_for("Mégse", "Mégse")
+    print("held run: Mégse heard after %.1f s" % (time.monotonic() - started))
     program = held.release()
     print("held run: " + speech.wait_for("the held run's outcome", outcome_pattern(program)))
     print("held run heard: " + " | ".join(speech.phrases()))

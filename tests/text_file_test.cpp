@@ -284,9 +284,25 @@ public:
   int Waits = 0;
 };
 
-TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreTold) {
+// The longest time a write asked poll to wait for room.
+std::atomic<int> LongestPoll{0};
+
+SystemCalls RecordingPolls() {
+  SystemCalls calls = LibraryCalls();
+  calls.Poll = [](pollfd *descriptors, nfds_t count, int milliseconds) {
+    LongestPoll = std::max(LongestPoll.load(), milliseconds);
+    return LibraryCalls().Poll(descriptors, count, milliseconds);
+  };
+  return calls;
+}
+
+// The waiter (the window, which answers a screen reader's questions only
+// when it is told) hears of the wait at least every hundredth of a second.
+TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreToldEveryHundredth) {
   ScratchDirectory scratch;
   ASSERT_EQ(mkfifo("out.txt", 0666), 0);
+  LongestPoll = 0;
+  const testing::CallsInUse recording(RecordingPolls());
   std::string received;
   const int reader = open("out.txt", O_RDONLY | O_NONBLOCK);
   std::thread slowReader([&] {
@@ -309,6 +325,8 @@ TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreTold) {
   close(reader);
   EXPECT_EQ(received, std::string(200000, 'p'));
   EXPECT_GE(waiter.Waits, 1);
+  EXPECT_GT(LongestPoll, 0);
+  EXPECT_LE(LongestPoll, 10);
 }
 
 // Writes to a regular file that hold until the test lets them go, or at
