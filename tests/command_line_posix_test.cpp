@@ -2,7 +2,6 @@
 // `korvane` as POSIX systems run it: signals, process groups, resource
 // limits, terminals, descriptors and names as bytes.
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,7 +11,6 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "generation/program_file.h"
@@ -21,6 +19,7 @@
 #include "tests/directory_listing.h"
 #include "tests/headless_environment.h"
 #include "tests/scratch_directory.h"
+#include "tests/soon.h"
 #include "tests/unfinished_file.h"
 
 namespace korvane {
@@ -50,16 +49,18 @@ protected:
   ScratchDirectory Scratch;
 };
 
-// Waits (up to ten seconds) until the file written in place has been
-// truncated and is being written anew.
+// Waits until the file written in place has been truncated and is being
+// written anew: it starts otherwise than the old one and is over 100,000
+// bytes long. Only its start is read, so a look costs the same however far
+// the run has come.
 bool RewrittenInPlace(const std::string &previous) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    const std::string now = ReadFile(ProgramFile::FileName);
-    if (now != previous && now.size() > 100000)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return testing::Soon([&] {
+    std::string start(64, '\0');
+    std::ifstream(ProgramFile::FileName, std::ios::binary).read(start.data(), start.size());
+    std::error_code gone;
+    const std::uintmax_t size = fs::file_size(ProgramFile::FileName, gone);
+    return start != previous.substr(0, start.size()) && !gone && size > 100000;
+  });
 }
 
 // Each signal that would end the program stops the run, leaves the old file
@@ -204,17 +205,14 @@ TEST_F(CommandLinePosixTest, DashWritesToAFileAsStandardOutput) {
   EXPECT_EQ(ReadFile("output.tap"), ReadFile("file.tap"));
 }
 
-// Waits (up to ten seconds) until the pipe holds all it can: the writer at
-// its other end is held until the test reads.
+// Waits until the pipe holds all it can: the writer at its other end is
+// held until the test reads.
 bool PipeFills(int reader) {
   const int capacity = fcntl(reader, F_GETPIPE_SZ);
-  for (int tries = 0; tries < 2000; ++tries) {
+  return testing::Soon([&] {
     int waiting = 0;
-    if (ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= capacity)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= capacity;
+  });
 }
 
 // Started with standard input, output and error closed, the program keeps
@@ -335,19 +333,14 @@ TEST_F(CommandLinePosixTest, EveryWayOfNamingADisplayIsTried) {
 
 // Whether the window's program has come as far as catching the signal: it
 // has replaced the command line's program and holds a handler for it.
-// Looked at for up to a minute, which only a hang outlasts.
-bool WindowCatchesSoon(pid_t process, int signal) {
+bool WindowCatches(pid_t process, int signal) {
   const std::string proc = "/proc/" + std::to_string(process);
-  for (int tries = 0; tries < 12000; ++tries) {
-    std::error_code error;
-    const bool window = fs::read_symlink(proc + "/exe", error).filename() == "korvane-window";
-    std::ifstream status(proc + "/status");
-    for (std::string line; window && std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) == 0 &&
-          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0)
-        return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::error_code error;
+  const bool window = fs::read_symlink(proc + "/exe", error).filename() == "korvane-window";
+  std::ifstream status(proc + "/status");
+  for (std::string line; window && std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
   }
   return false;
 }
@@ -359,7 +352,8 @@ TEST_F(CommandLinePosixTest, WindowClosedByASignalDiesOfIt) {
     std::vector<std::string> environment = Headless(Comma);
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     const pid_t window = testing::StartProgram({KORVANE_PROGRAM}, environment, STDERR_FILENO);
-    ASSERT_TRUE(WindowCatchesSoon(window, signal)) << strsignal(signal);
+    ASSERT_TRUE(testing::Soon([&] { return WindowCatches(window, signal); }))
+        << strsignal(signal);
     kill(window, signal);
     EXPECT_EQ(testing::WaitForExit(window), ExitStatus::KilledBy(signal)) << strsignal(signal);
   }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/unfinished_file.h"
 
-#include <chrono>
 #include <string>
 #include <system_error>
-#include <thread>
+
+#include "tests/soon.h"
 
 namespace korvane::testing {
 
@@ -30,12 +30,7 @@ std::uintmax_t UnfinishedFileSize(const fs::path &directory) {
 }
 
 bool UnfinishedFileGrows(std::uintmax_t bytes) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    if (UnfinishedFileSize(fs::current_path()) > bytes)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return Soon([&] { return UnfinishedFileSize(fs::current_path()) > bytes; });
 }
 
 } // namespace korvane::testing

@@ -11,7 +11,7 @@ namespace korvane::testing {
 // program before it has its name.
 std::uintmax_t UnfinishedFileSize(const std::filesystem::path &directory);
 
-// Waits (up to ten seconds) until such a file in the current directory holds
+// Waits (as long as only a hang outlasts) until such a file in the current directory holds
 // more than `bytes`.
 bool UnfinishedFileGrows(std::uintmax_t bytes = 100000);
 

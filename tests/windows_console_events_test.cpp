@@ -4,17 +4,16 @@
 // routine that calls the process's console handlers, with the event as its
 // argument. The test does the same, as the console would, since the test's
 // processes have no console whose keys it could press.
-#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <windows.h>
 
 #include "generation/program_file.h"
 #include "tests/command_line.h"
 #include "tests/directory_listing.h"
 #include "tests/scratch_directory.h"
+#include "tests/soon.h"
 
 namespace korvane {
 namespace {
@@ -85,19 +84,18 @@ private:
   PROCESS_INFORMATION Process{};
 };
 
-// Waits (up to ten seconds) until the new program, beside the old file,
-// holds more than 100,000 bytes.
+// Waits until the new program, beside the old file, holds more than 100,000
+// bytes.
 bool NewProgramGrows() {
-  for (int tries = 0; tries < 2000; ++tries) {
+  return testing::Soon([] {
     for (const auto &entry : fs::directory_iterator(fs::current_path())) {
       std::error_code busy;
       if (entry.path().filename() != ProgramFile::FileName &&
           fs::file_size(entry.path(), busy) > 100000 && !busy)
         return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+    return false;
+  });
 }
 
 // Ctrl-C, Ctrl-Break and closing the console each stop the run, leave the

@@ -16,6 +16,7 @@
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/scratch_directory.h"
+#include "tests/soon.h"
 #include "tests/windows_call_faults.h"
 
 namespace korvane {
@@ -313,15 +314,15 @@ TEST(WindowsOutputFile, NextRunRemovesTheLeftoversOfKilledRuns) {
                              &startup, &child));
   // Sizes only: the child may be writing or removing what is listed.
   std::string leftover;
-  for (int tries = 0; tries < 3000 && leftover.empty(); ++tries) {
+  testing::Soon([&] {
     for (const auto &entry : std::filesystem::directory_iterator(".")) {
       std::error_code gone;
       const std::string name = entry.path().filename().string();
       if (name != "out.tap" && std::filesystem::file_size(entry.path(), gone) >= 1000 && !gone)
         leftover = name;
     }
-    Sleep(10);
-  }
+    return !leftover.empty();
+  });
   TerminateProcess(child.hProcess, 9);
   WaitForSingleObject(child.hProcess, INFINITE);
   CloseHandle(child.hProcess);
