@@ -13,7 +13,8 @@ import time
 import atspi_tree
 from atspi_tree import HeldProgram, korvane, named
 
-PATIENCE = 30  # seconds
+# Only a hang ends a wait: on a loaded machine the bus may answer slowly.
+PATIENCE = 240  # seconds
 
 
 def wait_for(what, find):

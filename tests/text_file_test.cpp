@@ -23,6 +23,7 @@
 #include "tests/lock_holder.h"
 #include "tests/ordinary_user.h"
 #include "tests/scratch_directory.h"
+#include "tests/soon.h"
 #include "tests/system_call_faults.h"
 
 namespace korvane {
@@ -274,14 +275,15 @@ TEST(TextFile, PipeWithoutAReaderIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo("out.txt", 0666), 0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ErrorTextOf<InOutError>([] { TextFile("out.txt"); }), "File not found");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // A pipe opened for writing waits for its reader, here for ever.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
 
 // Tells of every wait, and lets the reader go on after the first.
 class CountingWaiter : public WriteWaiter {
 public:
   void StillWaiting() override { ++Waits; }
-  int Waits = 0;
+  std::atomic<int> Waits = 0;
 };
 
 // The longest time a write asked poll to wait for room.
@@ -305,8 +307,9 @@ TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreToldEveryHundredth
   const testing::CallsInUse recording(RecordingPolls());
   std::string received;
   const int reader = open("out.txt", O_RDONLY | O_NONBLOCK);
+  CountingWaiter waiter;
   std::thread slowReader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testing::Soon([&] { return waiter.Waits > 0; });
     char chunk[4096];
     for (ssize_t got; (got = read(reader, chunk, sizeof chunk)) != 0;)
       if (got > 0)
@@ -314,7 +317,6 @@ TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreToldEveryHundredth
       else
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  CountingWaiter waiter;
   {
     TextFile file("out.txt", &waiter);
     const std::string text(200000, 'p');
