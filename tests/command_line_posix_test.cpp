@@ -20,6 +20,7 @@
 #include "tests/headless_environment.h"
 #include "tests/scratch_directory.h"
 #include "tests/soon.h"
+#include "tests/stopped_terminal.h"
 #include "tests/unfinished_file.h"
 
 namespace korvane {
@@ -66,7 +67,8 @@ bool RewrittenInPlace(const std::string &previous) {
 // Each signal that would end the program stops the run, leaves the old file
 // and nothing else, and the program dies of it; also for a file written in
 // place (one of two hard links), and also when the signal comes twice, while
-// the old bytes are being put back.
+// the old bytes are being put back. The run's bar goes to a stopped
+// terminal, so the run is still going when the signal comes.
 TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
@@ -84,12 +86,14 @@ TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
         fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
         expected["second-name.tap"] = previous;
       }
+      const testing::StoppedTerminal terminal;
       const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
-                                                Headless(Comma), STDERR_FILENO);
+                                                Headless(Comma), terminal.Side());
       ASSERT_TRUE(inPlace ? RewrittenInPlace(previous) : testing::UnfinishedFileGrows());
       kill(child, signal);
       if (inPlace)
         kill(child, signal);
+      terminal.Start();
       EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal)) << signal;
       EXPECT_EQ(ListDirectory(), expected) << signal << (inPlace ? " in place" : "");
     }
@@ -166,12 +170,13 @@ TEST_F(CommandLinePosixTest, FileSizeLimitEndsTheRunWithAnError) {
 TEST_F(CommandLinePosixTest, InterruptStopsAShellLoop) {
   WriteFile(ProgramFile::FileName, Previous);
   const std::string loop = std::string("for s in 1 2 3; do echo $s >> started; '") +
-                           KORVANE_PROGRAM +
-                           "' generate --seed $s --revolutions 100000 --quiet; done";
+                           KORVANE_PROGRAM + "' generate --seed $s --revolutions 100000; done";
+  const testing::StoppedTerminal terminal;
   const pid_t shell =
-      testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma), STDERR_FILENO, -1, true);
+      testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma), terminal.Side(), -1, true);
   ASSERT_TRUE(testing::UnfinishedFileGrows());
   kill(-shell, SIGINT);
+  terminal.Start();
   EXPECT_EQ(testing::WaitForExit(shell), ExitStatus::KilledBy(SIGINT));
   EXPECT_EQ(ListDirectory(),
             (DirectoryListing{{ProgramFile::FileName, Previous}, {"started", "1\n"}}));
@@ -181,11 +186,13 @@ TEST_F(CommandLinePosixTest, InterruptStopsAShellLoop) {
 // ignored: a hangup does not stop the run.
 TEST_F(CommandLinePosixTest, SignalTheStarterIgnoresStaysIgnored) {
   const std::string ignoring = std::string("trap '' HUP; exec '") + KORVANE_PROGRAM +
-                               "' generate --planes xy --revolutions 10000 --quiet";
+                               "' generate --planes xy --revolutions 10000";
+  const testing::StoppedTerminal terminal;
   const pid_t child =
-      testing::StartProgram({"/bin/sh", "-c", ignoring}, Headless(Comma), STDERR_FILENO);
+      testing::StartProgram({"/bin/sh", "-c", ignoring}, Headless(Comma), terminal.Side());
   ASSERT_TRUE(testing::UnfinishedFileGrows());
   kill(child, SIGHUP);
+  terminal.Start();
   EXPECT_EQ(testing::WaitForExit(child), Success);
   const std::string program = ReadFile(ProgramFile::FileName);
   EXPECT_EQ(program.substr(program.size() - 5), "M30\r\n");
