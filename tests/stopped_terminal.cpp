@@ -14,7 +14,10 @@ StoppedTerminal::StoppedTerminal() {
     throw std::runtime_error("no terminal to hold a run with");
 }
 
+// A run still held (a test that failed before it let the run go) goes on,
+// and ends by itself, rather than wait on the terminal for ever.
 StoppedTerminal::~StoppedTerminal() {
+  Start();
   close(Program);
   close(Reader);
 }
