@@ -6,14 +6,40 @@ import sys
 import time
 
 
+def running(pid):
+    """Whether the process is there and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def stop_if_ended(what):
+    """Ends the check at once when a process that its waits depend on has
+    ended: those named in KORVANE_WATCH ("name:pid ..."; the desktop session
+    names its display, the checks Korvane and Orca). Korvane's end fails the
+    check; the display's or Orca's skips it (77), for nothing of Korvane's
+    can be heard without them."""
+    for entry in os.environ.get("KORVANE_WATCH", "").split():
+        name, pid = entry.rsplit(":", 1)
+        if not running(int(pid)):
+            message = "%s ended while the check waited for %s" % (name, what)
+            if name == "Korvane":
+                sys.exit(message)
+            print(message + ": skipped", flush=True)
+            sys.exit(77)
+
+
 def wait_for(what, find, patience):
     """Returns what find() gives once it is not None; exits after patience
-    seconds without it."""
+    seconds without it, or as soon as a watched process has ended."""
     deadline = time.monotonic() + patience
     while time.monotonic() < deadline:
         found = find()
         if found is not None:
             return found
+        stop_if_ended(what)
         time.sleep(0.05)
     sys.exit("not found: " + what)
 

@@ -84,6 +84,7 @@ class SpeechLog:
             text = next((text for text in self.phrases() if found.search(text)), None)
             if text is not None:
                 return text
+            atspi_tree.stop_if_ended("Orca to say " + what)
             time.sleep(0.05)
         sys.exit("not heard: %s (%s); heard: %r" %
                  (what, pattern, self.phrases()))
@@ -145,6 +146,7 @@ def listen(log):
         if time.monotonic() > deadline:
             sys.exit(77 if not speech.phrases() else "Orca did not tell the focused field: %r" %
                      speech.phrases())
+        atspi_tree.stop_if_ended("Orca to tell the focused field")
         time.sleep(0.1)
 
     press(app, button, speech, "1")
