@@ -51,14 +51,24 @@ WriteBehind::WriteBehind(FileHandle file, std::size_t pieceSize, WriteWaiter *wa
 WriteBehind::~WriteBehind() { Stop(); }
 
 // Waits on the run's side, telling the waiter (without the lock, since it
-// may take its time or throw) whenever a slice passes.
+// may take its time or throw) whenever a slice passes. The slice ends by the
+// clock, as the thread's changes wake the run in it, or else when the
+// thread changes nothing for a slice as the system times it; so a clock
+// that stands still still lets the waiter be told.
 template <typename Done> void WriteBehind::WaitFor(std::unique_lock<std::mutex> &lock, Done done) {
-  constexpr std::chrono::milliseconds Slice{WriteWaiter::SliceMilliseconds};
-  while (!Changed.wait_for(lock, Slice, done)) {
-    if (Waiter == nullptr)
-      continue;
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::nanoseconds Slice =
+      std::chrono::milliseconds(WriteWaiter::SliceMilliseconds);
+  Clock::time_point sliceStart = Clock::now();
+  while (!done()) {
+    const std::uint32_t seen = Changes.Count();
     lock.unlock();
-    Waiter->StillWaiting();
+    const std::chrono::nanoseconds passed = std::max(Clock::now() - sliceStart, Clock::duration{0});
+    if (passed >= Slice || !Changes.WaitPast(seen, Slice - passed)) {
+      if (Waiter != nullptr)
+        Waiter->StillWaiting();
+      sliceStart = Clock::now();
+    }
     lock.lock();
   }
 }
@@ -153,7 +163,7 @@ void WriteBehind::WriteOut() {
     block.Size = 0;
     Spares.push_back(std::move(block));
     Failure = failure;
-    Changed.notify_all();
+    Changes.Raise();
     if (failure != 0)
       return;
   }

@@ -13,6 +13,7 @@
 
 #include "files/file_handle.h"
 #include "files/write_waiter.h"
+#include "runtime/change_signal.h"
 
 namespace korvane {
 
@@ -78,7 +79,10 @@ private:
   Block Filling;
   alignas(CacheLine) std::uint64_t Written = 0;
   std::mutex Lock;
+  // The run's changes, which the thread waits for, and the thread's, which
+  // the run waits for.
   std::condition_variable Changed;
+  ChangeSignal Changes;
   std::deque<Block> Queued;
   std::vector<Block> Spares;
   bool Writing = false;
