@@ -11,6 +11,7 @@
 #include <linux/capability.h>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include "tests/lock_holder.h"
 #include "tests/ordinary_user.h"
 #include "tests/scratch_directory.h"
+#include "tests/small_disk.h"
 #include "tests/system_call_faults.h"
 #include "tests/unfinished_file.h"
 
@@ -295,6 +297,47 @@ TEST(OutputFile, UnderAMaskThatForbidsWritingANewFileIsStillWritten) {
   }
 }
 
+// A new file is readable and writable by all, less what the umask takes
+// away, through an unnamed file and through a hidden named one.
+TEST(OutputFile, NewFileTakesTheModeTheUmaskLeaves) {
+  const struct {
+    mode_t Umask;
+    mode_t Mode;
+  } rows[] = {{0, 0666},   {002, 0664}, {007, 0660}, {022, 0644},
+              {027, 0640}, {077, 0600}, {0266, 0400}};
+  for (const bool unnamed : {true, false}) {
+    for (const auto &row : rows) {
+      ScratchDirectory scratch;
+      const testing::CallsInUse calls(unnamed ? LibraryCalls() : testing::WithoutUnnamedFiles());
+      const mode_t previous = umask(row.Umask);
+      const std::string error = WriteNew("out.txt");
+      umask(previous);
+      EXPECT_EQ(error, "") << unnamed;
+      struct stat written {};
+      ASSERT_EQ(stat("out.txt", &written), 0);
+      EXPECT_EQ(written.st_mode & 07777, row.Mode) << std::oct << row.Umask << " " << unnamed;
+    }
+  }
+}
+
+// A disk mounted read-only refuses a new file and an old one alike, as
+// access denied, and the old file stays as it was.
+TEST(OutputFile, ReadOnlyDiskIsAccessDenied) {
+  for (const bool old : {false, true}) {
+    ScratchDirectory scratch;
+    testing::SmallDisk disk("disk", 256);
+    if (!disk.Mounted())
+      GTEST_SKIP() << "no file system can be mounted here (the superuser mounts one)";
+    if (old)
+      WriteFile("disk/out.txt", Old);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(WriteNew("disk/out.txt"), "File access denied") << old;
+    EXPECT_EQ(ListDirectory("disk"),
+              old ? (DirectoryListing{{"out.txt", Old}}) : DirectoryListing{})
+        << old;
+  }
+}
+
 // Runs the write in a child whose standard output is `output`; true when
 // it succeeded.
 bool WriteNewToStandardOutput(int output, const char *name) {
@@ -410,6 +453,45 @@ TEST(OutputFile, NextRunRemovesOnlyThisUsersAbandonedReplacements) {
   struct stat written {};
   ASSERT_EQ(stat("out.txt", &written), 0);
   EXPECT_EQ(written.st_uid, geteuid() == 0 ? testing::Nobody : geteuid());
+}
+
+// A replacement of an old file gets a hidden name at the commit: linked
+// there, exchanged with the old file, and the old file removed from it. A
+// run killed after the link (before the exchange) or after the exchange
+// (before the removal) leaves a whole file under that name; the next run
+// removes it, unnamed files or not.
+TEST(OutputFile, NextRunRemovesWhatAKillAtTheCommitLeft) {
+  struct Case {
+    const char *killedAt;
+    SystemCalls calls;
+  };
+  SystemCalls beforeExchange = LibraryCalls();
+  beforeExchange.RenameAt = [](int, const char *, int, const char *, unsigned) -> int {
+    _exit(9);
+  };
+  SystemCalls beforeRemoval = LibraryCalls();
+  beforeRemoval.UnlinkAt = [](int directory, const char *path, int flags) {
+    if (std::string_view(path).starts_with(".korvane."))
+      _exit(9);
+    return unlinkat(directory, path, flags);
+  };
+  for (const Case &killed : {Case{"before the exchange", beforeExchange},
+                             Case{"before the old file's removal", beforeRemoval}}) {
+    ScratchDirectory scratch;
+    WriteFile("out.txt", Old);
+    const pid_t run = fork();
+    if (run == 0) {
+      const testing::CallsInUse dying(killed.calls);
+      WriteNew("out.txt");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    ASSERT_EQ(WEXITSTATUS(status), 9) << killed.killedAt;
+    ASSERT_EQ(ListDirectory().size(), 2u) << killed.killedAt;
+    EXPECT_EQ(WriteNew("out.txt"), "");
+    EXPECT_EQ(ListDirectory(), (DirectoryListing{{"out.txt", New}})) << killed.killedAt;
+  }
 }
 
 // A run killed at any moment leaves the directory as it was, where the file

@@ -110,7 +110,11 @@ template <typename Take> void UnderAFreshName(Take take) {
 
 } // namespace
 
+// The killed runs' leftovers go first: on every file system, for a run
+// killed during its commit leaves a whole file under a hidden name even
+// where the replacement itself had none.
 Replacement::Replacement(int directory) : Directory(directory) {
+  RemoveLeftBehind(Directory);
   CreateUnnamed();
   if (File == -1)
     CreateNamed();
@@ -132,10 +136,8 @@ void Replacement::CreateUnnamed() {
     ThrowLastError();
 }
 
-// The named form: the killed runs' leftovers go first, then a fresh name,
-// for the owner alone until it is whole.
+// The named form: a fresh name, for the owner alone until it is whole.
 void Replacement::CreateNamed() {
-  RemoveLeftBehind(Directory);
   UnderAFreshName([this](const std::string &name) {
     File = Calls().OpenAt(Directory, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

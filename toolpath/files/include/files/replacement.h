@@ -11,7 +11,8 @@ namespace korvane {
 // once it is whole: unnamed (O_TMPFILE) where the file system allows, so
 // that a killed run leaves nothing; elsewhere under a short hidden name (see
 // ReplacementName), created for its owner alone and locked from the start.
-// Destroyed uncommitted, it leaves the directory as it was. Every failure
+// Destroyed uncommitted, it leaves the directory as it was; what killed runs
+// of this user left in the directory goes when it is made. Every failure
 // throws InOutError.
 class Replacement {
 public:
