@@ -2,12 +2,14 @@
 #include "command/generate_command.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
@@ -154,6 +156,38 @@ TEST_F(GenerateTest, OutcomeTellsTheSeedThePointsAndTheFile) {
   EXPECT_EQ(again->Seed, outcome->Seed);
   EXPECT_EQ(File(), file);
   EXPECT_EQ(Press({"", "2", "2", "1", "0,5", {true, true, true}}), std::nullopt);
+}
+
+// Clocks stopped at known times of 1 March 2024 (19 783 days after 1970),
+// UTC: 13:45:12.345678901, the last nanosecond of the day, and one
+// millisecond past midnight.
+timespec AfternoonClock() { return {1'709'300'712, 345'678'901}; }
+timespec LastNanosecondClock() { return {1'709'337'599, 999'999'999}; }
+timespec JustPastMidnightClock() { return {1'709'337'600, 1'000'000}; }
+
+// A run without a seed reads the clock it is given and draws its path with
+// the milliseconds since midnight UTC: it tells them as its seed and writes
+// what a run with them as its seed writes.
+TEST_F(GenerateTest, RunWithoutASeedIsSeededFromTheClock) {
+  struct ClockRow {
+    RealTimeClock Clock;
+    std::uint32_t Seed;
+  };
+  const ClockRow rows[] = {
+      {AfternoonClock, 49'512'345}, {LastNanosecondClock, 86'399'999}, {JustPastMidnightClock, 1}};
+  std::vector<std::string> files;
+  for (const ClockRow &row : rows) {
+    RunSurroundings surroundings;
+    surroundings.Clock = row.Clock;
+    const std::optional<RunOutcome> outcome = Generate(Defaults(), nullptr, Messages, surroundings);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->Seed, row.Seed);
+    files.push_back(File());
+    Press(Defaults(), row.Seed);
+    EXPECT_TRUE(File() == files.back()) << row.Seed;
+  }
+  EXPECT_NE(files[0], files[1]);
+  EXPECT_NE(files[1], files[2]);
 }
 
 TEST_F(GenerateTest, ParseAndPrepareFailuresLeaveTheFileUntouched) {

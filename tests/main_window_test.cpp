@@ -618,8 +618,10 @@ TEST_F(MainWindowTest, AccessibilityToggleOfABoxChangesTheRun) {
   const struct {
     QCheckBox *Box;
     Plane Pass;
-  } boxes[] = {
-      {Controls.CheckBox1, PlaneXY}, {Controls.CheckBox2, PlaneYZ}, {Controls.CheckBox3, PlaneXZ}};
+    QColor Color;
+  } boxes[] = {{Controls.CheckBox1, PlaneXY, Blue},
+               {Controls.CheckBox2, PlaneYZ, Red},
+               {Controls.CheckBox3, PlaneXZ, Green}};
   for (const auto &row : boxes) {
     QAccessibleActionInterface *actions =
         QAccessible::queryAccessibleInterface(row.Box)->actionInterface();
@@ -631,7 +633,7 @@ TEST_F(MainWindowTest, AccessibilityToggleOfABoxChangesTheRun) {
     Press();
     const std::string file = ReadFile(ProgramFile::FileName);
     EXPECT_EQ(PassesIn(file), 2) << row.Pass;
-    EXPECT_EQ(CountColor(*Picture(2 + row.Pass), PassColors[row.Pass]), 0) << row.Pass;
+    EXPECT_EQ(CountColor(*Picture(2 + row.Pass), row.Color), 0) << row.Pass;
     actions->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(Form.Record().PlaneEnabled, (PlaneFlags{true, true, true}));
   }

@@ -6,15 +6,14 @@
 #include <QPainter>
 #include <QRect>
 
-#include "window/pass_colors.h"
 #include "window/standard_font.h"
 
 namespace korvane::testing {
 
-// The pass colors: X-Y blue, Y-Z red, X-Z green.
-inline const QColor Blue = PassColors[PlaneXY];
-inline const QColor Red = PassColors[PlaneYZ];
-inline const QColor Green = PassColors[PlaneXZ];
+// The pass colors, as the window sets them: X-Y blue, Y-Z red, X-Z green.
+inline const QColor Blue(0, 0, 200);
+inline const QColor Red(200, 0, 0);
+inline const QColor Green(0, 200, 0);
 
 // Where a view writes its label.
 inline const QRect LabelCorner(0, 0, 48, 26);

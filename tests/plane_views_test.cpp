@@ -2,6 +2,9 @@
 #include "window/plane_views.h"
 #include "window/raster_line.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/scripted_random.h"
+#include "window/standard_font.h"
 
 namespace korvane {
 namespace {
@@ -75,6 +79,47 @@ TEST_F(PlaneViewsTest, EveryViewGetsItsLabel) {
   for (const int image : {1, 2, 3, 4})
     EXPECT_TRUE(OnlyLabel(Image(image))) << image;
   EXPECT_NE(Image(3), Image(4));
+}
+
+// A label drawn on its own: the window's face in bold at the largest pixel
+// size whose cell is at most 20 pixels high, the cell's top left corner at
+// (4, 2), opaque on white.
+QImage LabelAlone(const char *label) {
+  int size = 20;
+  while (QFontMetrics(StandardFace(size, true)).height() > 20)
+    --size;
+  QImage picture(226, 226, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setFont(StandardFace(size, true));
+  painter.setPen(Qt::black);
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  painter.setBackground(Qt::white);
+  painter.drawText(QRect(4, 2, 222, 20), Qt::AlignLeft | Qt::AlignTop, label);
+  return picture;
+}
+
+// Where a picture is not white.
+std::vector<bool> InkOf(const QImage &picture) {
+  std::vector<bool> ink;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      ink.push_back(picture.pixelColor(x, y) != Qt::white);
+  return ink;
+}
+
+// Each view's label stands exactly where the label drawn on its own does,
+// not a pixel higher, lower or aside.
+TEST_F(PlaneViewsTest, LabelsStandInTheirCellAtFourTwo) {
+  Views.Clear();
+  Views.Prepare(30, 2, 1);
+  Views.BeginPass(PlaneXZ, true);
+  const char *labels[] = {"X-Y", "X-Y", "Y-Z", "X-Z"};
+  for (const int image : {1, 2, 3, 4}) {
+    const std::vector<bool> expected = InkOf(LabelAlone(labels[image - 1]));
+    ASSERT_NE(std::count(expected.begin(), expected.end(), true), 0);
+    EXPECT_TRUE(InkOf(Image(image)) == expected) << image;
+  }
 }
 
 TEST_F(PlaneViewsTest, ZFactorShapesTheSinglePlaneViews) {

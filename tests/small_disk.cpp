@@ -13,6 +13,11 @@ SmallDisk::SmallDisk(const std::string &directory, std::size_t kilobytes)
   IsMounted = mount("korvane-test", Directory.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
+bool SmallDisk::MakeReadOnly() {
+  return IsMounted &&
+         mount("korvane-test", Directory.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 SmallDisk::~SmallDisk() {
   if (IsMounted)
     umount2(Directory.c_str(), MNT_DETACH);

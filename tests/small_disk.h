@@ -17,6 +17,8 @@ public:
   SmallDisk &operator=(const SmallDisk &) = delete;
 
   bool Mounted() const { return IsMounted; }
+  // Mounts it again read-only, its files kept; false when that fails.
+  bool MakeReadOnly();
 
 private:
   std::string Directory;

@@ -60,7 +60,7 @@ std::optional<RunOutcome> GenerateUnguarded(const GenerationParameters &paramete
   CheckRoomForFile(numbers, bounds, parameters.PlaneEnabled,
                    surroundings.FreeSpace(surroundings.FileName.c_str()));
   RunOutcome outcome;
-  outcome.Seed = surroundings.Seed.value_or(MillisecondsSinceMidnightUtc());
+  outcome.Seed = surroundings.Seed.value_or(MillisecondsSinceMidnightUtc(surroundings.Clock));
   outcome.FileName = surroundings.FileName;
   PortableRandom random(outcome.Seed);
   std::optional<RunProgress> progress;

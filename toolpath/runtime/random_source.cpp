@@ -47,9 +47,14 @@ std::uint32_t PortableRandom::RandomBelow(std::uint32_t bound) {
   return static_cast<std::uint32_t>(product >> 32);
 }
 
-std::uint32_t MillisecondsSinceMidnightUtc() {
+timespec RealTimeNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+std::uint32_t MillisecondsSinceMidnightUtc(RealTimeClock clock) {
+  const timespec now = clock();
   constexpr std::int64_t MillisecondsPerDay = 86'400'000;
   const std::int64_t milliseconds =
       static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;

@@ -29,6 +29,7 @@
 #include "generation/run_progress.h"
 #include "generation/toolpath_generator.h"
 #include "path/parameters.h"
+#include "runtime/random_source.h"
 #include "runtime/user_messages.h"
 
 namespace korvane {
@@ -48,13 +49,14 @@ inline constexpr const char *MissingDataText = "Hiányzó adatok!";
 
 // What a run takes from its surroundings besides the record: its seed (none:
 // the clock's milliseconds since midnight), the free space for its file, who
-// follows its progress (none: it simply runs to the end) and the name of its
-// file.
+// follows its progress (none: it simply runs to the end), the name of its
+// file and the clock a run without a seed reads.
 struct RunSurroundings {
   std::optional<std::uint32_t> Seed;
   FreeSpaceProbe FreeSpace = SpaceForFile;
   RunObserver *Observer = nullptr;
   std::string FileName = ProgramFile::FileName;
+  RealTimeClock Clock = RealTimeNow;
 };
 
 // What a completed run did: the seed it drew with, the points of each pass

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace korvane {
 
@@ -28,7 +29,15 @@ private:
   std::uint64_t State[4];
 };
 
-// The number of milliseconds since midnight, in Coordinated Universal Time.
-std::uint32_t MillisecondsSinceMidnightUtc();
+// Where a run reads the time of day: the system's real-time clock, or a
+// stand-in that tests set.
+using RealTimeClock = timespec (*)();
+
+// The system's real-time clock (seconds and nanoseconds since 1970, UTC).
+timespec RealTimeNow();
+
+// The number of milliseconds since midnight, in Coordinated Universal Time,
+// by the clock.
+std::uint32_t MillisecondsSinceMidnightUtc(RealTimeClock clock = RealTimeNow);
 
 } // namespace korvane
