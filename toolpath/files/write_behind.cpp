@@ -64,11 +64,17 @@ template <typename Done> void WriteBehind::WaitFor(std::unique_lock<std::mutex> 
     const std::uint32_t seen = Changes.Count();
     lock.unlock();
     const std::chrono::nanoseconds passed = std::max(Clock::now() - sliceStart, Clock::duration{0});
-    if (passed >= Slice || !Changes.WaitPast(seen, Slice - passed)) {
-      if (Waiter != nullptr)
-        Waiter->StillWaiting();
-      sliceStart = Clock::now();
-    }
+    const bool sliceOver = passed >= Slice || !Changes.WaitPast(seen, Slice - passed);
+    lock.lock();
+    // What was waited for may have come without a change being raised in
+    // time (the thread may not have run yet): only a wait still unmet at
+    // the slice's end is told.
+    if (!sliceOver || done())
+      continue;
+    lock.unlock();
+    if (Waiter != nullptr)
+      Waiter->StillWaiting();
+    sliceStart = Clock::now();
     lock.lock();
   }
 }
@@ -156,6 +162,8 @@ void WriteBehind::WriteOut() {
       block = std::move(Queued.front());
       Queued.pop_front();
       Writing = true;
+      // The queue has room again: a run waiting for it goes on.
+      Changes.Raise();
     }
     const int failure = WriteBlock(block);
     const std::lock_guard<std::mutex> lock(Lock);
