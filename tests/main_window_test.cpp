@@ -382,27 +382,29 @@ TEST_F(MainWindowTest, ErrorOfAFieldsValueFocusesTheField) {
   EXPECT_EQ(Messages.Errors.size(), std::size(rows));
 }
 
-// Under a point locale the defaults are written with a point and run as
-// they are; a comma typed there is refused and empties the views.
-TEST(MainWindowPointLocale, DefaultsRunAndACommaIsRefused) {
+// Under a point locale the window still starts with "0,5", the text it
+// always starts with, and a press refuses it and empties the views; the
+// factor typed with a point runs.
+TEST(MainWindowPointLocale, DefaultZFactorIsRefusedAndAPointRuns) {
   const SeparatorBeforeTheWindow point('.');
   const ScratchDirectory scratch;
   RecordingMessages messages;
   TForm1 form(messages);
   const testing::WindowControls controls(form);
-  EXPECT_EQ(controls.Edit5->text(), "0.5");
-  EXPECT_EQ(form.Record().ZFactorText, "0.5");
-  QTest::mouseClick(controls.Button1, Qt::LeftButton);
-  EXPECT_EQ(messages.Errors, std::vector<std::string>{});
-  EXPECT_NE(form.Pictures().Picture(CombinedView), nullptr);
-  EXPECT_NE(ReadFile(ProgramFile::FileName).find("(Z szorz\xF3:0.5)"), std::string::npos);
-
-  controls.Edit5->setText("0,5");
+  EXPECT_EQ(controls.Edit5->text(), "0,5");
+  EXPECT_EQ(form.Record().ZFactorText, "0,5");
   QTest::mouseClick(controls.Button1, Qt::LeftButton);
   ASSERT_EQ(messages.Errors,
             std::vector<std::string>{"'0,5' is not a valid floating point value."});
   for (const PlaneView view : AllPlaneViews)
     EXPECT_EQ(form.Pictures().Picture(view), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile::FileName));
+
+  controls.Edit5->setText("0.5");
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  EXPECT_EQ(messages.Errors.size(), 1u);
+  EXPECT_NE(form.Pictures().Picture(CombinedView), nullptr);
+  EXPECT_NE(ReadFile(ProgramFile::FileName).find("(Z szorz\xF3:0.5)"), std::string::npos);
 }
 
 // Counts the paint events of a widget.

@@ -323,10 +323,11 @@ void TForm1::AttachHandlers() {
     new QShortcut(QKeySequence(key), Button1, Button1, &QPushButton::click, Qt::WidgetShortcut);
 }
 
+// The fields start with the same texts in every locale ("0,5" even where
+// the separator is a point: a press there then says so).
 void TForm1::OnCreate() {
   for (std::size_t i = 0; i < std::size(FieldPlaces); ++i)
-    (this->*FieldPlaces[i].Edit)
-        ->setText(QString::fromStdString(DefaultTextOf(ParameterFields[i])));
+    (this->*FieldPlaces[i].Edit)->setText(QString::fromUtf8(ParameterFields[i].DefaultText));
   Edit1->selectAll();
   Parameters.PlaneEnabled = {true, true, true};
   PlaneColor = PassColors;
