@@ -110,7 +110,7 @@ TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
   const testing::WindowControls controls(form);
   form.SetSurroundings({FixedSeed});
   form.show();
-  QApplication::setActiveWindow(&form);
+  form.activateWindow();
   controls.Button1->setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   for (const auto &[key, modifiers] :

@@ -130,7 +130,7 @@ const OddTarget OddTargets[] = {
        WriteFile("secret.conf", Old);
        chmod("secret.conf", 0600);
        fs::create_symlink(fs::absolute("secret.conf"), "shared/out.txt");
-       lchown("shared/out.txt", testing::Nobody, testing::Nobody);
+       ASSERT_EQ(lchown("shared/out.txt", testing::Nobody, testing::Nobody), 0);
      },
      [] {
        return WriteNew("shared/out.txt") == "File access denied" &&
@@ -143,7 +143,7 @@ const OddTarget OddTargets[] = {
        fs::create_directory("private");
        WriteFile("private/out.txt", Old);
        fs::create_symlink(fs::absolute("private"), "shared/way");
-       lchown("shared/way", testing::Nobody, testing::Nobody);
+       ASSERT_EQ(lchown("shared/way", testing::Nobody, testing::Nobody), 0);
      },
      [] {
        return WriteNew("shared/way/out.txt") == "File access denied" &&
@@ -165,7 +165,7 @@ const OddTarget OddTargets[] = {
        ASSERT_EQ(chown("shared", testing::Nobody, testing::Nobody), 0);
        WriteFile("target.txt", Old);
        fs::create_symlink(fs::absolute("target.txt"), "shared/out.txt");
-       lchown("shared/out.txt", testing::Nobody, testing::Nobody);
+       ASSERT_EQ(lchown("shared/out.txt", testing::Nobody, testing::Nobody), 0);
      },
      [] { return WriteNew("shared/out.txt").empty() && ReadFile("target.txt") == New; },
      Writer::Root},
@@ -189,7 +189,7 @@ const OddTarget OddTargets[] = {
     {"the runner's own file of another group, replaced with its group",
      [] {
        WriteFile("out.txt", Old);
-       chown("out.txt", geteuid(), testing::Nobody);
+       ASSERT_EQ(chown("out.txt", geteuid(), testing::Nobody), 0);
      },
      [] {
        struct stat written {};
