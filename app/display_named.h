@@ -7,4 +7,9 @@ namespace korvane {
 // platform.
 bool DisplayNamed();
 
+// What a machine without a usable display can do in the window's place.
+inline constexpr const char *WithoutADisplay =
+    "on a machine without one, write the program with: korvane generate (or open the "
+    "window on a virtual display: xvfb-run korvane)";
+
 } // namespace korvane

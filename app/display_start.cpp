@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/display_named.h"
+
 namespace korvane {
 namespace {
 
@@ -23,10 +25,8 @@ void HoldMessage(QtMsgType type, const QMessageLogContext &, const QString &text
     return;
   }
   const char *display = std::getenv("DISPLAY");
-  std::fprintf(stderr,
-               "Korvane cannot open its window: the display%s%s cannot be used; on a machine "
-               "without one, run it as: xvfb-run korvane\n",
-               display != nullptr ? " " : "", display != nullptr ? display : "");
+  std::fprintf(stderr, "Korvane cannot open its window: the display%s%s cannot be used; %s\n",
+               display != nullptr ? " " : "", display != nullptr ? display : "", WithoutADisplay);
   std::fflush(stderr);
   std::_Exit(1);
 }

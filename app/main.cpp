@@ -20,9 +20,7 @@ int main(int argc, char *argv[]) {
   if (const std::optional<int> status = korvane::AnswerCommandLine(argc, argv))
     return *status;
   if (!korvane::DisplayNamed()) {
-    std::fputs("Korvane needs a display for its window; on a machine without one, run it as: "
-               "xvfb-run korvane\n",
-               stderr);
+    std::fprintf(stderr, "Korvane needs a display for its window; %s\n", korvane::WithoutADisplay);
     return 1;
   }
   return korvane::StartWindowProgram(argv);

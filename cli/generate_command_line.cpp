@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli/error_hints.h"
 #include "cli/generate_options.h"
 #include "cli/json_text.h"
 #include "cli/process_signals.h"
@@ -44,6 +45,8 @@ public:
 struct Ending {
   std::optional<RunOutcome> Outcome;
   std::string Error;
+  // A line on the error's cause or cure, where its text names none.
+  std::string Hint;
 };
 
 void Say(const std::string &text) { std::fputs(("korvane: " + text + "\n").c_str(), stderr); }
@@ -107,10 +110,13 @@ std::optional<Ending> Run(const GenerateRequest &request) {
   try {
     ending.Outcome = Generate(request.Parameters, &views, note, surroundings);
     ending.Error = note.Shown;
+    if (!ending.Error.empty())
+      ending.Hint = MissingDataHint(request);
   } catch (const RunCancelled &) {
     return std::nullopt;
   } catch (const UserError &failure) {
     ending.Error = ErrorText(failure, request.Output);
+    ending.Hint = HintFor(failure, request);
   }
   return ending;
 }
@@ -135,7 +141,8 @@ int TellFailure(const std::string &prose, const std::string &json, bool programT
 int Tell(const GenerateRequest &request, const Ending &ending) {
   const bool programToStandardOutput = request.Output == StandardOutputName;
   if (!ending.Outcome)
-    return TellFailure("korvane: " + ending.Error + "\n",
+    return TellFailure("korvane: " + ending.Error + "\n" +
+                           (ending.Hint.empty() ? "" : "  " + ending.Hint + "\n"),
                        request.Json ? JsonError(ending.Error) : "", programToStandardOutput, 1);
   if (!request.Quiet && !(request.Json && programToStandardOutput))
     Say(Summary(request, *ending.Outcome));

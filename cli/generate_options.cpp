@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/error_hints.h"
 #include "cli/json_text.h"
 #include "generation/program_file.h"
 #include "runtime/separator_source.h"
@@ -13,7 +14,7 @@
 namespace korvane {
 namespace {
 
-constexpr const char *UsageHint = "Try 'korvane generate --help' for the options.";
+constexpr const char *UsageHint = "Try 'korvane generate --help'.";
 
 // What an option sets.
 enum class Setting { Text, Planes, Seed, Output, Quiet, Json, Help, Version };
@@ -47,6 +48,14 @@ const Option *OptionNamed(std::string_view name) {
   const auto *found = std::find_if(std::begin(Options), std::end(Options),
                                    [&](const Option &option) { return option.Name == name; });
   return found == std::end(Options) ? nullptr : found;
+}
+
+// The long name an unknown one was most likely meant to be, or empty.
+std::string NearestOption(std::string_view written) {
+  std::string_view names[std::size(Options)];
+  std::transform(std::begin(Options), std::end(Options), names,
+                 [](const Option &option) { return option.Name; });
+  return NearestOptionName(written, names, std::size(names));
 }
 
 const Option *OptionLettered(char letter) {
@@ -106,20 +115,22 @@ std::string HelpText(const GenerationParameters &defaults) {
 
 const char *const PlaneNames[PlaneCount] = {"xy", "yz", "xz"};
 
-std::optional<PlaneFlags> PlanesFrom(const std::string &list) {
-  PlaneFlags enabled{};
+// Ticks the planes the list names; returns the first item that names none,
+// if any.
+std::optional<std::string> ReadPlanes(const std::string &list, PlaneFlags &enabled) {
+  enabled = {};
   if (list.empty())
-    return enabled;
+    return std::nullopt;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = std::min(list.find(',', start), list.size());
     const std::string_view name(list.data() + start, end - start);
     const auto *found = std::find(std::begin(PlaneNames), std::end(PlaneNames), name);
     if (found == std::end(PlaneNames))
-      return std::nullopt;
+      return std::string(name);
     enabled[found - std::begin(PlaneNames)] = true;
     if (end == list.size())
-      return enabled;
+      return std::nullopt;
     start = end + 1;
   }
 }
@@ -149,10 +160,14 @@ struct Reading {
   bool Help = false;
   bool Version = false;
   std::string Mistake;
+  // A line on what was likely meant, after the mistake.
+  std::string Hint;
 
-  void Note(const std::string &mistake) {
-    if (Mistake.empty())
-      Mistake = mistake;
+  void Note(const std::string &mistake, const std::string &hint = "") {
+    if (!Mistake.empty())
+      return;
+    Mistake = mistake;
+    Hint = hint;
   }
 
   void Set(const Option &option, const std::string &value) {
@@ -194,12 +209,14 @@ std::size_t ReadLongOption(const std::vector<std::string> &arguments, std::size_
   const std::string written = argument.substr(0, equals);
   const Option *option = OptionNamed(std::string_view(written).substr(2));
   if (option == nullptr) {
-    reading.Note("Unknown option '" + written + "'.");
+    const std::string nearest = NearestOption(std::string_view(written).substr(2));
+    reading.Note("unknown option '" + written + "'",
+                 nearest.empty() ? "" : "did you mean '--" + nearest + "'?");
     return at;
   }
   if (!option->TakesValue()) {
     if (equals != std::string::npos)
-      reading.Note("Unexpected value after '" + written + "'.");
+      reading.Note("unexpected value after '" + written + "'");
     else
       reading.Set(*option, "");
     return at;
@@ -209,7 +226,7 @@ std::size_t ReadLongOption(const std::vector<std::string> &arguments, std::size_
     return at;
   }
   if (at + 1 == arguments.size()) {
-    reading.Note("Missing value after '" + written + "'.");
+    reading.Note("missing value after '" + written + "'");
     return at;
   }
   reading.Set(*option, arguments[at + 1]);
@@ -221,7 +238,7 @@ void ReadLetters(const std::string &argument, Reading &reading) {
   for (const char letter : argument.substr(1)) {
     const Option *option = OptionLettered(letter);
     if (option == nullptr)
-      reading.Note("Unknown option '-" + std::string(1, letter) + "'.");
+      reading.Note("unknown option '-" + std::string(1, letter) + "'");
     else
       reading.Set(*option, "");
   }
@@ -251,10 +268,10 @@ std::string ValueMistake(Reading &reading) {
   if (!reading.Positional.empty())
     return "unexpected argument '" + reading.Positional.front() + "'";
   if (reading.Planes) {
-    const std::optional<PlaneFlags> enabled = PlanesFrom(*reading.Planes);
-    if (!enabled)
-      return "planes must be a comma-separated list of xy, yz and xz";
-    reading.Request.Parameters.PlaneEnabled = *enabled;
+    const std::optional<std::string> wrong =
+        ReadPlanes(*reading.Planes, reading.Request.Parameters.PlaneEnabled);
+    if (wrong)
+      return "--planes: '" + *wrong + "' is not one of xy, yz and xz";
   }
   if (reading.Seed) {
     reading.Request.Seed = SeedFrom(*reading.Seed);
@@ -270,9 +287,10 @@ ParsedOptions Answer(const std::string &text) {
   return parsed;
 }
 
-ParsedOptions UsageMistake(const std::string &what, const GenerateRequest &request) {
+ParsedOptions UsageMistake(const std::string &what, const GenerateRequest &request,
+                           const std::string &hint = "") {
   ParsedOptions parsed;
-  parsed.Answer = "korvane: " + what + "\n" + UsageHint + "\n";
+  parsed.Answer = "korvane: " + what + "\n" + (hint.empty() ? "" : "  " + hint + "\n") + UsageHint + "\n";
   parsed.ExitCode = 2;
   if (request.Json)
     parsed.JsonAnswer = JsonError(what);
@@ -289,7 +307,7 @@ const char *OptionNameOf(std::size_t fieldIndex) { return Options[fieldIndex].Na
 ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
   Reading reading = Read(arguments);
   if (!reading.Mistake.empty())
-    return UsageMistake(reading.Mistake, reading.Request);
+    return UsageMistake(reading.Mistake, reading.Request, reading.Hint);
   if (reading.Help)
     return Answer(HelpText(Defaults()));
   if (reading.Version)

@@ -298,7 +298,8 @@ TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
   EXPECT_EQ(window.Status, ExitStatus::Exited(1));
   EXPECT_EQ(window.Error,
             "Korvane cannot open its window: the display :4242 cannot be used; on a machine "
-            "without one, run it as: xvfb-run korvane\n");
+            "without one, write the program with: korvane generate (or open the window on a "
+            "virtual display: xvfb-run korvane)\n");
   const auto command =
       RunProgram({KORVANE_PROGRAM, "genrate"}, {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb"});
   EXPECT_EQ(command.Status, ExitStatus::Exited(2));
@@ -311,11 +312,12 @@ TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {
 // is tried like any other, and this one cannot be used (Qt, where it has a
 // Wayland platform, may say more of it first).
 TEST_F(CommandLinePosixTest, EveryWayOfNamingADisplayIsTried) {
-  const std::string none =
-      "Korvane needs a display for its window; on a machine without one, run it as: xvfb-run "
-      "korvane\n";
-  const std::string unusable = "Korvane cannot open its window: the display cannot be used; on a "
-                               "machine without one, run it as: xvfb-run korvane\n";
+  const std::string instead = "on a machine without one, write the program with: korvane "
+                              "generate (or open the window on a virtual display: xvfb-run "
+                              "korvane)\n";
+  const std::string none = "Korvane needs a display for its window; " + instead;
+  const std::string unusable = "Korvane cannot open its window: the display cannot be used; " +
+                               instead;
   const struct {
     std::vector<std::string> Environment;
     std::string Error;
@@ -374,7 +376,9 @@ TEST_F(CommandLinePosixTest, UnknownOptionsAreMistakesAndQtsOwnPassOn) {
   const std::vector<std::string> display = {"DISPLAY=:4242", "QT_QPA_PLATFORM=xcb",
                                             "PATH=/usr/bin:/bin"};
   const std::string unusable = "Korvane cannot open its window: the display :4242 cannot be "
-                               "used; on a machine without one, run it as: xvfb-run korvane\n";
+                               "used; on a machine without one, write the program with: korvane "
+                               "generate (or open the window on a virtual display: xvfb-run "
+                               "korvane)\n";
   const struct {
     std::vector<std::string> Arguments;
     ExitStatus Status;

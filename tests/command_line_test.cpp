@@ -152,7 +152,7 @@ TEST_F(CommandLineTest, SummaryNamesTheFileThePassesAndTheSeed) {
 }
 
 // Each refusal and error gives the text the window's run gives (with the
-// window's own views) on standard error, after the option whose value
+// window's own views) first on standard error, after the option whose value
 // caused it, exit 1, and leaves the output as it was.
 TEST_F(CommandLineTest, ErrorsGiveTheWindowsTextAndTouchNothing) {
   SetDecimalSeparator(',');
@@ -191,16 +191,63 @@ TEST_F(CommandLineTest, ErrorsGiveTheWindowsTextAndTouchNothing) {
     EXPECT_EQ(result.Status, ExitStatus::Exited(1)) << row.Options[1];
     EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}))
         << row.Options[1];
-    if (result.Error != before) {
-      EXPECT_EQ(result.Error, windowsText()) << row.Options[1];
+    const std::string firstLine = result.Error.substr(0, result.Error.find('\n') + 1);
+    if (firstLine != before) {
+      EXPECT_EQ(firstLine, windowsText()) << row.Options[1];
     }
   }
   for (const auto &missing :
        {std::vector<std::string>{"--planes", ""}, std::vector<std::string>{"--radius", ""}}) {
     const auto result = RunProgram(Command(missing), Headless(Comma.Locale));
     EXPECT_EQ(result.Status, ExitStatus::Exited(1));
-    EXPECT_EQ(result.Error, "korvane: Hiányzó adatok!\n");
+    EXPECT_EQ(result.Error.rfind("korvane: Hiányzó adatok!\n", 0), 0u);
     EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}}));
+  }
+}
+
+// Where the window's text names no cause or cure, a second line does: the
+// other decimal separator, a directory or a full disk in the file's place,
+// a radius and deviation that cancel, what is missing (in English, after
+// the Hungarian text). The output is left as it was.
+TEST_F(CommandLineTest, ErrorsWithoutACauseGetAHint) {
+  const struct {
+    std::vector<std::string> Options;
+    Separator Locale;
+    std::string Error;
+  } rows[] = {
+      {{"--radius", "12,5"}, Point,
+       "korvane: --radius: '12,5' is not a valid floating point value.\n"
+       "  numbers are read here with a decimal point (by the locale): write 12.5\n"},
+      {{"--z-factor", "0.5"}, Comma,
+       "korvane: --z-factor: '0.5' is not a valid floating point value.\n"
+       "  numbers are read here with a decimal comma (by the locale): write 0,5\n"},
+      {{"--radius", "x"}, Comma, "korvane: --radius: 'x' is not a valid floating point value.\n"},
+      {{"--output", "."}, Comma,
+       "korvane: .: File access denied.\n"
+       "  it is a directory: name a file, e.g. --output ./quelm.tap\n"},
+      {{"--output", "/dev/full"}, Comma,
+       "korvane: /dev/full: I/O error 112.\n"
+       "  the disk is full (or its quota for this user is used up)\n"},
+      {{"--radius", "-2", "--deviation", "2"}, Comma,
+       "korvane: Floating point division by zero.\n"
+       "  the radius plus the deviation is zero, so the views have no scale\n"},
+      {{"--radius", "-2", "--deviation", "2,5"}, Comma, ""},
+      {{"--planes", ""}, Comma,
+       "korvane: Hiányzó adatok!\n"
+       "  missing data: no plane is chosen (--planes takes xy, yz and xz)\n"},
+      {{"--angle-step", ""}, Comma,
+       "korvane: Hiányzó adatok!\n  missing data: --angle-step is empty\n"},
+  };
+  for (const auto &row : rows) {
+    WriteFile(ProgramFile::FileName, Previous);
+    std::vector<std::string> options = row.Options;
+    options.insert(options.end(), {"--seed", "1", "-q"});
+    const auto result = RunProgram(Command(options), Headless(row.Locale.Locale));
+    EXPECT_EQ(result.Status, row.Error.empty() ? Success : ExitStatus::Exited(1)) << row.Options[0];
+    EXPECT_EQ(result.Error, row.Error) << row.Options[0] << " " << row.Options[1];
+    if (!row.Error.empty()) {
+      EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous) << row.Options[0];
+    }
   }
 }
 
@@ -253,7 +300,7 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
        Headless(Comma.Locale),
        ExitStatus::Exited(2),
        "",
-       "korvane: Unknown option '--help-all'.\nTry 'korvane generate --help' for the options.\n",
+       "korvane: unknown option '--help-all'\nTry 'korvane generate --help'.\n",
        false},
       {{"genrate", "--radius", "5"},
        Headless(Comma.Locale),
@@ -266,7 +313,7 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
        ExitStatus::Exited(2),
        "",
        "korvane: the seed must be a whole number from 0 to 4294967295\n"
-       "Try 'korvane generate --help' for the options.\n",
+       "Try 'korvane generate --help'.\n",
        false},
       {{"generate", "-q", "--seed", "3"}, Headless(Comma.Locale), Success, "", "", true},
       {{"generate", "--quiet", "--json", "--radius", "x"},
@@ -278,8 +325,8 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
       {{"generate", "--json", "--bogus"},
        Headless(Comma.Locale),
        ExitStatus::Exited(2),
-       "{\"error\": \"Unknown option '--bogus'.\"}\n",
-       "korvane: Unknown option '--bogus'.\nTry 'korvane generate --help' for the options.\n",
+       "{\"error\": \"unknown option '--bogus'\"}\n",
+       "korvane: unknown option '--bogus'\nTry 'korvane generate --help'.\n",
        false},
       {{"generate", "--output", "-", "--json", "--seed", "x"},
        Headless(Comma.Locale),

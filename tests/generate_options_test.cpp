@@ -15,33 +15,45 @@ ParsedOptions Parse(std::vector<std::string> options) {
   return ParseGenerateOptions(options);
 }
 
-std::string UsageText(const std::string &mistake) {
-  return "korvane: " + mistake + "\nTry 'korvane generate --help' for the options.\n";
+std::string UsageText(const std::string &mistake, const std::string &hint) {
+  return "korvane: " + mistake + "\n" + (hint.empty() ? "" : "  " + hint + "\n") +
+         "Try 'korvane generate --help'.\n";
 }
 
 // Each way of writing the options wrong is a usage mistake (exit 2) that
 // says what was wrong, with the option as it was written; the first mistake
-// is the one told, and a mistake wins over --help.
+// is the one told, and a mistake wins over --help. A long option one or
+// two letters off an option is told what was likely meant.
 TEST(GenerateOptions, MistakesSayWhatWasWrong) {
   const struct {
     std::vector<std::string> Options;
     std::string Mistake;
+    std::string Hint = "";
   } rows[] = {
-      {{"--bogus"}, "Unknown option '--bogus'."},
-      {{"--bogus=1", "--other"}, "Unknown option '--bogus'."},
-      {{"-x"}, "Unknown option '-x'."},
-      {{"-qx"}, "Unknown option '-x'."},
-      {{"-radius", "5"}, "Unknown option '-r'."},
-      {{"--help", "--bogus"}, "Unknown option '--bogus'."},
-      {{"--quiet=3"}, "Unexpected value after '--quiet'."},
-      {{"--radius"}, "Missing value after '--radius'."},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1", "--other"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-qx"}, "unknown option '-x'"},
+      {{"-radius", "5"}, "unknown option '-r'"},
+      {{"--help", "--bogus"}, "unknown option '--bogus'"},
+      {{"--quiet=3"}, "unexpected value after '--quiet'"},
+      {{"--radius"}, "missing value after '--radius'"},
       {{"--seed", "4294967296"}, "the seed must be a whole number from 0 to 4294967295"},
       {{"--seed", "99999999999999999999999"},
        "the seed must be a whole number from 0 to 4294967295"},
       {{"--seed", "+1"}, "the seed must be a whole number from 0 to 4294967295"},
       {{"--seed="}, "the seed must be a whole number from 0 to 4294967295"},
-      {{"--planes", "xy,"}, "planes must be a comma-separated list of xy, yz and xz"},
-      {{"--planes", "XY"}, "planes must be a comma-separated list of xy, yz and xz"},
+      {{"--planes", "xy,"}, "--planes: '' is not one of xy, yz and xz"},
+      {{"--planes", "XY"}, "--planes: 'XY' is not one of xy, yz and xz"},
+      {{"--planes", "xy,zx,yz"}, "--planes: 'zx' is not one of xy, yz and xz"},
+      {{"--radus", "5"}, "unknown option '--radus'", "did you mean '--radius'?"},
+      {{"--zfactor=1"}, "unknown option '--zfactor'", "did you mean '--z-factor'?"},
+      {{"--revolution", "2"}, "unknown option '--revolution'", "did you mean '--revolutions'?"},
+      {{"--sede", "2"}, "unknown option '--sede'", "did you mean '--seed'?"},
+      {{"--ouptut", "x"}, "unknown option '--ouptut'", "did you mean '--output'?"},
+      {{"--jsn"}, "unknown option '--jsn'", "did you mean '--json'?"},
+      {{"--xy"}, "unknown option '--xy'"},
+      {{"--colour"}, "unknown option '--colour'"},
       {{"extra"}, "unexpected argument 'extra'"},
       {{"-"}, "unexpected argument '-'"},
       {{"--", "--radius"}, "unexpected argument '--radius'"},
@@ -50,7 +62,7 @@ TEST(GenerateOptions, MistakesSayWhatWasWrong) {
     const ParsedOptions parsed = Parse(row.Options);
     EXPECT_FALSE(parsed.Request) << row.Options[0];
     EXPECT_EQ(parsed.ExitCode, 2) << row.Options[0];
-    EXPECT_EQ(parsed.Answer, UsageText(row.Mistake)) << row.Options[0];
+    EXPECT_EQ(parsed.Answer, UsageText(row.Mistake, row.Hint)) << row.Options[0];
     EXPECT_EQ(parsed.JsonAnswer, "") << row.Options[0];
   }
 }
@@ -117,7 +129,7 @@ TEST(GenerateOptions, AnswersHelpAndVersion) {
 // outcome would have taken.
 TEST(GenerateOptions, MistakesUnderJsonComeAsJson) {
   const ParsedOptions toFile = Parse({"--json", "--bogus"});
-  EXPECT_EQ(toFile.JsonAnswer, "{\"error\": \"Unknown option '--bogus'.\"}\n");
+  EXPECT_EQ(toFile.JsonAnswer, "{\"error\": \"unknown option '--bogus'\"}\n");
   EXPECT_FALSE(toFile.ProgramToStandardOutput);
   const ParsedOptions toStandardOutput = Parse({"--seed", "x", "--output", "-", "--json"});
   EXPECT_EQ(toStandardOutput.JsonAnswer,
