@@ -21,7 +21,11 @@ const Row Rows[] = {
     {L",", ','},
     {L".", '.'},
     {L"\u066B", '.'}, // the Arabic decimal separator: not one byte
-    {L",,", '.'},     // two characters
+    // Above 0x7F even a character below 0x100 takes two bytes in UTF-8:
+    // the first such one, and the middle dot.
+    {L"\u0080", '.'},
+    {L"\u00B7", '.'},
+    {L",,", '.'}, // two characters
 };
 
 TEST(WindowsDecimalSeparator, FollowsTheRegionalSettings) {

@@ -316,6 +316,46 @@ TEST(WindowsFileFaults, CallsAnsweredAsWindowsAnswersThem) {
   }
 }
 
+// CreateFileW as Windows answers it on a write-protected medium (a disk
+// whose write-protect switch is set, a volume made read-only): a handle
+// that would write, remove or create is refused with ERROR_WRITE_PROTECT,
+// one that only reads or looks is given.
+HANDLE OpenOnAWriteProtectedMedium(LPCWSTR name, DWORD access, DWORD share,
+                                   LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                   HANDLE model) {
+  constexpr DWORD Changing = GENERIC_WRITE | GENERIC_ALL | DELETE | FILE_WRITE_DATA |
+                             FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES | FILE_WRITE_EA;
+  if ((access & Changing) != 0 || disposition != OPEN_EXISTING) {
+    SetLastError(ERROR_WRITE_PROTECT);
+    return INVALID_HANDLE_VALUE;
+  }
+  return LibraryCalls().CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+// A write-protected medium refuses a new file, one over an old file and one
+// written in place alike, as access denied (as a read-only mount is on
+// Linux), and the old file stays as it was.
+TEST(WindowsFileFaults, WriteProtectedMediumIsAccessDenied) {
+  ScratchDirectory scratch;
+  for (const Scenario &scenario : Scenarios) {
+    PutOldFile(scenario);
+    SystemCalls calls = LibraryCalls();
+    calls.CreateFileW = OpenOnAWriteProtectedMedium;
+    std::string error;
+    {
+      const testing::CallsInUse writeProtected(calls);
+      error = ErrorOfRun(Program(100));
+    }
+    EXPECT_EQ(error, "File access denied") << scenario.Name;
+    DirectoryListing expected;
+    if (scenario.OldFile)
+      expected[Name] = Previous;
+    if (scenario.SecondHardLink)
+      expected[OtherName] = Previous;
+    EXPECT_EQ(ListDirectory(), expected) << scenario.Name;
+  }
+}
+
 // ReplaceFileW as file systems answer it that cannot remove a file while
 // any handle is open on it: ERROR_UNABLE_TO_REMOVE_REPLACED, both files
 // keeping their names. Counts its refusals.
