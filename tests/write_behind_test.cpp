@@ -67,7 +67,7 @@ public:
   }
 };
 
-// The README promises that the run works at most 772 KiB ahead of the
+// docs/files.md promises that the run works at most 772 KiB ahead of the
 // writes: the block being written, four waiting and one filling (128 KiB
 // each) and the 4 KiB the run gathers lines in.
 TEST(WriteBehind, TheRunWorksAtMost772KiBAheadOfTheWrites) {
