@@ -10,6 +10,8 @@ descriptions.
 import sys
 import time
 
+import pyatspi
+
 import atspi_tree
 from atspi_tree import HeldProgram, korvane, named
 
@@ -25,18 +27,18 @@ def main():
     app = wait_for("the korvane application", korvane)
     for field in ("Rádiusz", "Max. kitérés", "Max.szög növekmény", "Körüljárások száma",
                   "Z szorzó"):
-        wait_for("field " + field, lambda: named(app, "text", field))
+        wait_for("field " + field, lambda: named(app, pyatspi.ROLE_TEXT, field))
     for box in ("X-Y", "Y-Z", "X-Z"):
-        wait_for("box " + box, lambda: named(app, "check box", box))
-    view = wait_for("view X-Y nézet", lambda: named(app, "image", "X-Y nézet"))
+        wait_for("box " + box, lambda: named(app, pyatspi.ROLE_CHECK_BOX, box))
+    view = wait_for("view X-Y nézet", lambda: named(app, pyatspi.ROLE_IMAGE, "X-Y nézet"))
     before = view.description
-    revolutions = named(app, "text", "Körüljárások száma")
+    revolutions = named(app, pyatspi.ROLE_TEXT, "Körüljárások száma")
     revolutions.queryEditableText().setTextContents("20")
-    button = wait_for("the button", lambda: named(app, "push button", "G kód készítés"))
+    button = wait_for("the button", lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "G kód készítés"))
     held = HeldProgram()
     button.queryAction().doAction(0)
     wait_for("the named progress bar",
-             lambda: named(app, "progress bar", "G kód készítése folyamatban…"))
+             lambda: named(app, pyatspi.ROLE_PROGRESS_BAR, "G kód készítése folyamatban…"))
     if not held.release().endswith(b"M30\r\n"):
         sys.exit("the run did not write a whole program")
     told = wait_for("the finished run in the view's description",

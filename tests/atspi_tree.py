@@ -52,8 +52,10 @@ def descendants(node):
 
 
 def named(root, role, name):
+    """The first node below root of that role (a pyatspi.ROLE_ constant:
+    the roles' names differ between AT-SPI releases) and that name."""
     return next((node for node in descendants(root)
-                 if node.getRoleName() == role and node.name == name), None)
+                 if node.getRole() == role and node.name == name), None)
 
 
 def korvane():

@@ -31,6 +31,8 @@ import sys
 import time
 import tty
 
+import pyatspi
+
 import atspi_tree
 from atspi_tree import HeldProgram, korvane, named
 
@@ -129,7 +131,7 @@ def check_dialog(texts, seconds):
 
 
 def press(app, button, speech, revolutions):
-    named(app, "text", "Körüljárások száma").queryEditableText().setTextContents(revolutions)
+    named(app, pyatspi.ROLE_TEXT, "Körüljárások száma").queryEditableText().setTextContents(revolutions)
     speech.mark()
     button.queryAction().doAction(0)
 
@@ -138,7 +140,7 @@ def listen(log):
     speech = SpeechLog(log)
     app = wait_for_app()
     button = atspi_tree.wait_for("the button",
-                                 lambda: named(app, "push button", "G kód készítés"), PATIENCE)
+                                 lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "G kód készítés"), PATIENCE)
     atspi_tree.wait_for("the window", lambda: focus_window("Korvane"), PATIENCE)
     # Orca is ready once it has told the focused field.
     deadline = time.monotonic() + PATIENCE
@@ -173,7 +175,7 @@ def listen(log):
         old.write(b"(old program)\r\nM30\r\n")
     press(app, button, speech, "100000")
     speech.wait_for("Mégse", "Mégse")
-    atspi_tree.wait_for("the dialog's Mégse", lambda: named(app, "push button", "Mégse"),
+    atspi_tree.wait_for("the dialog's Mégse", lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "Mégse"),
                         PATIENCE).queryAction().doAction(0)
     print("stopped run: " + speech.wait_for(
         "the stopped run", "Megszakítva: %s maradt a régi" %
