@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/xfs_disk.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -39,9 +40,12 @@ ProgramResult Run(const std::vector<std::string> &arguments) {
 // the disk is mounted (a chroot build's `unshare --mount`) would hold the
 // stopped file system past its unmounting here, and mounting the device
 // again would give that stopped file system back, every read failing, in
-// place of a new one that replays the log.
+// place of a new one that replays the log. In a chroot whose root is no
+// mount point of its own (EINVAL) the propagation stays as whoever made the
+// chroot set it.
 bool MountNamespaceOfItsOwn() {
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) == 0;
+  return unshare(CLONE_NEWNS) == 0 &&
+         (mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) == 0 || errno == EINVAL);
 }
 
 // Whether the loop device is backed by that very file (its device and
