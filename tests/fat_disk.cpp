@@ -12,7 +12,16 @@ namespace {
 
 constexpr const char *MakeFat = "/usr/sbin/mkfs.vfat";
 constexpr const char *MountFat = "/usr/bin/fusefat";
-constexpr const char *Unmount = "/usr/bin/fusermount";
+
+// How the disk is unmounted: FUSE's own unmounter where there is one
+// (fuse3's or fuse's), else the superuser's umount (trixie's fusefat pulls
+// in neither).
+std::vector<std::string> UnmountCommand(const std::string &directory) {
+  for (const char *fusermount : {"/usr/bin/fusermount3", "/usr/bin/fusermount"})
+    if (std::filesystem::exists(fusermount))
+      return {fusermount, "-u", "-z", directory};
+  return {"/usr/bin/umount", "-l", directory};
+}
 
 // "" when the program ran and succeeded, else what went wrong. Its output
 // goes nowhere: fusefat leaves a daemon behind that would hold a pipe open.
@@ -29,7 +38,7 @@ std::string Ran(const std::vector<std::string> &arguments) {
 FatDisk::FatDisk(const std::string &directory, std::size_t kilobytes)
     : Directory(std::filesystem::absolute(directory).string()) {
   namespace fs = std::filesystem;
-  for (const char *tool : {MakeFat, MountFat, Unmount})
+  for (const char *tool : {MakeFat, MountFat})
     if (!fs::exists(tool)) {
       Failure = std::string(tool) + " is not installed";
       return;
@@ -53,9 +62,15 @@ FatDisk::FatDisk(const std::string &directory, std::size_t kilobytes)
     Failure = "fusefat mounted nothing";
 }
 
+std::string FatDisk::FullDiskError() {
+  std::error_code unread;
+  return std::filesystem::read_symlink(MountFat, unread) == "fusefatfs" ? "I/O error 10005"
+                                                                         : "I/O error 112";
+}
+
 FatDisk::~FatDisk() {
   if (Mounted())
-    Ran({Unmount, "-u", "-z", Directory});
+    Ran(UnmountCommand(Directory));
 }
 
 } // namespace korvane::testing

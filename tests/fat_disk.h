@@ -19,6 +19,9 @@ public:
 
   bool Mounted() const { return Why().empty(); }
   const std::string &Why() const { return Failure; }
+  // The error text a run gets when the disk is full: fusefat (bookworm)
+  // says ENOSPC, fusefatfs (trixie on) says EIO.
+  static std::string FullDiskError();
 
 private:
   std::string Directory;

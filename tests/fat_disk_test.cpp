@@ -57,10 +57,11 @@ TEST_F(FatStick, NewAndReplacedProgramsAreWhole) {
   ExpectOnlyTheProgram(Whole);
 }
 
-// A program that does not fit is told as a full disk, and the old one stays.
+// A program that does not fit is told as the file system tells a full
+// disk, and the old one stays.
 TEST_F(FatStick, FullStickKeepsTheOldProgram) {
   WriteFile(ProgramFile::FileName, Previous);
-  EXPECT_EQ(ErrorOfRun(LongRun), "I/O error 112");
+  EXPECT_EQ(ErrorOfRun(LongRun), testing::FatDisk::FullDiskError());
   ExpectOnlyTheProgram(Previous);
 }
 
