@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/display_named.h"
 #include "app/program_answers.h"
@@ -10,13 +11,21 @@
 #include "cli/generate_command_line.h"
 #include "cli/process_signals.h"
 #include "files/output_file.h"
+#include "files/rollback_journal.h"
 
 int main(int argc, char *argv[]) {
   korvane::KeepStandardDescriptorsTaken();
   korvane::IgnoreWriteSignals();
   std::atexit(korvane::AbandonUnfinishedFiles);
-  if (argc > 1 && std::strcmp(argv[1], "generate") == 0)
+  // The window's program rolls back for itself, and says so in its window.
+  if (argc > 1 && std::strcmp(argv[1], "generate") == 0) {
+    for (const std::string &path : korvane::RollBackCutOffRuns())
+      std::fprintf(stderr,
+                   "korvane: %s: a run that was cut off had begun to write over it; its old "
+                   "program is back.\n",
+                   path.c_str());
     return korvane::RunGenerateCommand(argc, argv);
+  }
   if (const std::optional<int> status = korvane::AnswerCommandLine(argc, argv))
     return *status;
   if (!korvane::DisplayNamed()) {

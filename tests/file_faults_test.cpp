@@ -28,6 +28,7 @@
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
 #include "tests/small_disk.h"
+#include "tests/state_directory.h"
 #include "tests/system_call_faults.h"
 
 namespace korvane {
@@ -301,6 +302,11 @@ struct FailedCloseOfTheProgram {
       WrittenTo = descriptor;
       return from.Write(descriptor, bytes, length);
     };
+    // In place, the program is copied over the old file last.
+    calls.WriteAt = [](int descriptor, const void *bytes, size_t length, off_t offset) {
+      WrittenTo = descriptor;
+      return from.WriteAt(descriptor, bytes, length, offset);
+    };
     calls.Close = [](int descriptor) {
       if (descriptor != WrittenTo)
         return from.Close(descriptor);
@@ -349,10 +355,10 @@ struct AppendDuringTheRun {
   }
 };
 
-// A file written in place that another program wrote to meanwhile is not
-// taken as the finished program: the run says so and puts the old bytes
-// back.
-TEST(ChangedDuringTheRun, AFileAnotherProgramWroteToIsNotTakenAsFinished) {
+// A file written in place that another program wrote to during the run
+// gets the whole new program, which went into a file of its own meanwhile,
+// and nothing of that program's bytes.
+TEST(ChangedDuringTheRun, AFileAnotherProgramWroteToGetsTheWholeProgram) {
   SetDecimalSeparator(',');
   const ScratchDirectory scratch;
   WriteFile(ProgramFile::FileName, Previous);
@@ -362,8 +368,9 @@ TEST(ChangedDuringTheRun, AFileAnotherProgramWroteToIsNotTakenAsFinished) {
     const testing::CallsInUse appending(AppendDuringTheRun::Calls());
     error = ErrorOfRun();
   }
-  EXPECT_EQ(error, "I/O error 32");
-  EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
+  EXPECT_EQ(error, "");
+  EXPECT_GE(AppendDuringTheRun::Writes, 10);
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), UndisturbedProgram());
 }
 
 // Stops the run at its fifth progress report.
@@ -494,121 +501,55 @@ TEST(FileSystemWithoutModes, WriteRefusedOnAFullDiskIsToldAsFull) {
   }
 }
 
-// Writes to one file (found by its inode) fail with ENOSPC from the
-// FailFrom-th on, up to FailUntil; every other call is the library's.
-struct FullDiskForOneFile {
+// The copy over a file written in place fails at its FailAt-th write (of
+// those that write over the file, found by its inode) with ENOSPC; every
+// other call is the library's.
+struct FullDiskAtTheCopy {
   static inline ino_t Inode = 0;
-  static inline int FailFrom = 0;
-  static inline int FailUntil = 0;
+  static inline int FailAt = 0;
   static inline int Writes = 0;
-  static inline std::vector<std::pair<int, off_t>> Reserved;
 
-  static SystemCalls Calls(ino_t inode, int failFrom, int failUntil) {
+  static SystemCalls Calls(ino_t inode, int failAt) {
     Inode = inode;
-    FailFrom = failFrom;
-    FailUntil = failUntil;
+    FailAt = failAt;
     Writes = 0;
-    Reserved.clear();
     SystemCalls calls = LibraryCalls();
-    calls.Write = [](int descriptor, const void *bytes, size_t length) -> ssize_t {
+    calls.WriteAt = [](int descriptor, const void *bytes, size_t length, off_t offset) -> ssize_t {
       struct stat status {};
-      if (fstat(descriptor, &status) == 0 && status.st_ino == Inode && ++Writes >= FailFrom &&
-          Writes <= FailUntil) {
+      if (fstat(descriptor, &status) == 0 && status.st_ino == Inode && ++Writes == FailAt) {
         errno = ENOSPC;
         return -1;
       }
-      return write(descriptor, bytes, length);
-    };
-    calls.Allocate = [](int descriptor, int mode, off_t offset, off_t length) {
-      struct stat status {};
-      if (fstat(descriptor, &status) == 0 && status.st_ino == Inode && offset == 0)
-        Reserved.emplace_back(mode, length);
-      return fallocate(descriptor, mode, offset, length);
+      return pwrite(descriptor, bytes, length, offset);
     };
     return calls;
   }
 };
 
-// A file written in place keeps the room of its old bytes from the start,
-// and takes it back at once for putting them back; when even that fails,
-// the old bytes are kept under a name the error gives, or the error says
-// they are lost: never an ordinary error when the old file is gone.
-TEST(InPlaceFullDisk, OldBytesGoBackOrAreKeptWhereTheErrorSays) {
+// A full disk while the new program is copied over the old one, at its
+// first block or a later one: the old bytes go back at once from the
+// journal, which then goes, and the error is the disk's.
+TEST(InPlaceFullDisk, TheOldBytesGoBackFromTheJournalAtOnce) {
   SetDecimalSeparator(',');
   const ScratchDirectory scratch;
-  fs::create_directory("temporary");
-  const std::string temporary = fs::absolute("temporary");
+  const testing::StateDirectory state;
   const std::string old(100'000, 'o');
-  const struct {
-    const char *Case;
-    int FailUntil;
-    const char *TemporaryDirectory;
-    std::string Error;
-    std::string Kept;
-    bool NameTaken = false; // by an earlier process of the same number
-  } rows[] = {
-      {"the put-back has room", 3, "temporary", "I/O error 112", ""},
-      {"the put-back fails too", 1'000'000, "temporary",
-       "I/O error 112. The old content could not be put back; it is kept in " + temporary +
-           "/quelm.tap.korvane-old-" + std::to_string(getpid()),
-       old},
-      {"the put-back fails, its name taken", 1'000'000, "temporary",
-       "I/O error 112. The old content could not be put back; it is kept in " + temporary +
-           "/quelm.tap.korvane-old-" + std::to_string(getpid()) + "-2",
-       old, true},
-      {"the copy was in memory", 1'000'000, "no-such-directory",
-       "I/O error 112. The old content could not be put back.", ""},
-  };
-  for (const auto &row : rows) {
-    for (const auto &entry : fs::directory_iterator("temporary"))
-      fs::remove(entry.path());
-    if (row.NameTaken)
-      WriteFile("temporary/quelm.tap.korvane-old-" + std::to_string(getpid()), "stale");
+  for (const int failAt : {1, 2}) {
     fs::remove(OtherName);
     WriteFile(ProgramFile::FileName, old);
     fs::create_hard_link(ProgramFile::FileName, OtherName);
     struct stat target {};
     ASSERT_EQ(stat(ProgramFile::FileName, &target), 0);
-    setenv("TMPDIR",
-           (row.TemporaryDirectory[0] == 'n' ? row.TemporaryDirectory : temporary.c_str()), 1);
     std::string error;
     {
-      const testing::CallsInUse full(FullDiskForOneFile::Calls(target.st_ino, 3, row.FailUntil));
+      const testing::CallsInUse full(FullDiskAtTheCopy::Calls(target.st_ino, failAt));
       error = ErrorOfRun(LongRun);
     }
-    unsetenv("TMPDIR");
-    EXPECT_EQ(error, row.Error) << row.Case;
-    const std::pair<int, off_t> room{FALLOC_FL_KEEP_SIZE, static_cast<off_t>(old.size())};
-    // Once at the start and once for the put-back, which is not tried again
-    // on a disk that nothing has changed.
-    EXPECT_EQ(FullDiskForOneFile::Reserved.size(), 2u) << row.Case;
-    for (const auto &reserved : FullDiskForOneFile::Reserved)
-      EXPECT_EQ(reserved, room) << row.Case;
-    if (row.FailUntil == 3) {
-      EXPECT_TRUE(ReadFile(ProgramFile::FileName) == old) << row.Case;
-    }
-    if (!row.Kept.empty()) {
-      EXPECT_TRUE(ReadFile(row.Error.substr(row.Error.rfind(' ') + 1)) == row.Kept) << row.Case;
-    }
+    EXPECT_EQ(error, "I/O error 112") << failAt;
+    EXPECT_GE(FullDiskAtTheCopy::Writes, failAt);
+    EXPECT_TRUE(ReadFile(ProgramFile::FileName) == old) << failAt;
+    EXPECT_TRUE(state.Journals().empty()) << failAt;
   }
-}
-
-// Even a one-byte old file has its room kept, at the start and for the
-// put-back.
-TEST(InPlaceFullDisk, EvenOneOldByteKeepsItsRoom) {
-  SetDecimalSeparator(',');
-  const ScratchDirectory scratch;
-  WriteFile(ProgramFile::FileName, "o");
-  fs::create_hard_link(ProgramFile::FileName, OtherName);
-  struct stat target {};
-  ASSERT_EQ(stat(ProgramFile::FileName, &target), 0);
-  {
-    const testing::CallsInUse full(FullDiskForOneFile::Calls(target.st_ino, 3, 3));
-    EXPECT_EQ(ErrorOfRun(LongRun), "I/O error 112");
-  }
-  const std::pair<int, off_t> room{FALLOC_FL_KEEP_SIZE, 1};
-  EXPECT_EQ(FullDiskForOneFile::Reserved, (std::vector<std::pair<int, off_t>>{room, room}));
-  EXPECT_EQ(ReadFile(ProgramFile::FileName), "o");
 }
 
 // Another program that takes every free block of a real small disk in the
@@ -965,8 +906,11 @@ std::vector<std::size_t> PlacesOf(const std::vector<testing::MadeCall> &made,
 
 // What makes a file survive a power cut, in the order of the calls: a
 // replacement's bytes are synced before it takes the name and the directory
-// after; bytes written in place, and old bytes put back, are synced after
-// the last of them is written.
+// after. In place, the journal's bytes are synced before it is renamed into
+// place, and its directory after, all before the first write over the
+// file; the file is synced after its last write and cut, before the journal
+// goes, and the directory after that. A run that failed before its commit
+// names nothing and writes nothing over the old file.
 TEST_P(FileFaultsTest, DurableCallsComeInTheOrderThatSurvivesAPowerCut) {
   const Scenario &scenario = GetParam();
   const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
@@ -981,25 +925,40 @@ TEST_P(FileFaultsTest, DurableCallsComeInTheOrderThatSurvivesAPowerCut) {
     const auto writes = PlacesOf(plan.Made, {"Write"});
     const auto syncs = PlacesOf(plan.Made, {"Sync"});
     const auto naming = PlacesOf(plan.Made, {"LinkAt", "RenameAt"});
+    const auto writesAt = PlacesOf(plan.Made, {"WriteAt"});
     ASSERT_FALSE(writes.empty()) << where;
-    if (failAt != 0 && !scenario.SecondHardLink) {
-      // A replacement that failed leaves the old file untouched: nothing
-      // to sync, nothing named.
+    if (failAt != 0) {
       EXPECT_TRUE(naming.empty()) << where;
+      EXPECT_TRUE(writesAt.empty()) << where;
       continue;
     }
     ASSERT_FALSE(syncs.empty()) << where;
-    EXPECT_GT(syncs.back(), writes.back()) << where;
+    ASSERT_FALSE(naming.empty()) << where;
+    const auto syncedBetween = [&](std::size_t after, std::size_t before) {
+      return std::any_of(syncs.begin(), syncs.end(),
+                         [&](std::size_t at) { return at > after && at < before; });
+    };
+    EXPECT_TRUE(syncedBetween(writes.back(), naming.front())) << where;
+    EXPECT_GT(syncs.back(), naming.back()) << where;
     if (!scenario.SecondHardLink) {
-      ASSERT_FALSE(naming.empty()) << where;
-      const bool syncedBeforeNaming = std::any_of(syncs.begin(), syncs.end(), [&](std::size_t at) {
-        return at > writes.back() && at < naming.front();
-      });
-      EXPECT_TRUE(syncedBeforeNaming) << where;
-      EXPECT_GT(syncs.back(), naming.back()) << where;
-    } else {
-      EXPECT_TRUE(naming.empty()) << where;
+      EXPECT_TRUE(writesAt.empty()) << where;
+      continue;
     }
+    // The journal's writes come before its renaming, the file's after.
+    ASSERT_EQ(naming.size(), 1u) << where;
+    const auto firstOverFile =
+        std::find_if(writesAt.begin(), writesAt.end(), [&](std::size_t at) { return at > naming[0]; });
+    ASSERT_NE(firstOverFile, writesAt.end()) << where;
+    ASSERT_NE(firstOverFile, writesAt.begin()) << where;
+    EXPECT_TRUE(syncedBetween(*(firstOverFile - 1), naming[0])) << where << ": journal unsynced";
+    EXPECT_TRUE(syncedBetween(naming[0], *firstOverFile)) << where << ": directory unsynced";
+    const auto cut = PlacesOf(plan.Made, {"Truncate"});
+    const auto removal = PlacesOf(plan.Made, {"UnlinkAt"});
+    ASSERT_FALSE(cut.empty()) << where;
+    ASSERT_FALSE(removal.empty()) << where;
+    EXPECT_GT(cut.back(), writesAt.back()) << where;
+    EXPECT_TRUE(syncedBetween(cut.back(), removal.back())) << where << ": file unsynced";
+    EXPECT_GT(syncs.back(), removal.back()) << where;
   }
 }
 

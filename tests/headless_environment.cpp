@@ -7,8 +7,9 @@ namespace korvane::testing {
 
 std::vector<std::string> Headless(LocaleGuard &, const std::string &locale) {
   std::vector<std::string> environment{"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
-  if (const char *path = std::getenv("LOCPATH"))
-    environment.push_back(std::string("LOCPATH=") + path);
+  for (const char *name : {"LOCPATH", "XDG_STATE_HOME"})
+    if (const char *value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
   return environment;
 }
 

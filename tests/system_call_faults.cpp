@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <type_traits>
+#include <unistd.h>
 
 namespace korvane::testing {
 namespace {
@@ -33,6 +34,8 @@ template <typename Result, typename... Parameters> struct Planned<Result (*)(Par
         std::count_if(Plan->Made.begin(), Plan->Made.end(), [](const MadeCall &call) {
           return Plan->Only.empty() || call.Name == Plan->Only;
         });
+    if (counted == Plan->FailAt && Plan->Ends)
+      _exit(FaultPlan::EndStatus);
     if (counted == Plan->FailAt) {
       Plan->Made.back().Failed = true;
       // A close releases the descriptor even when it reports an error.

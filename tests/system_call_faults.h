@@ -31,14 +31,18 @@ struct MadeCall {
 };
 
 // Counts the calls of the file layer (only those named Only, when it is
-// set) and fails the one numbered FailAt with Error; the calls themselves go
-// to Base.
+// set) and fails the one numbered FailAt with Error, or, when Ends, ends
+// the process there (_exit(EndStatus), as a kill: nothing unwinds); the
+// calls themselves go to Base.
 struct FaultPlan {
   SystemCalls Base;
   int FailAt = 0;
   int Error = 0;
   std::vector<MadeCall> Made;
   std::string Only;
+  bool Ends = false;
+
+  static constexpr int EndStatus = 77;
 
   // The name of the call that failed, "" when none did.
   std::string FailedCall() const;

@@ -377,9 +377,8 @@ TEST(TextFile, RunHeldUpByLaggingWritesHearsOfTheWaitAndMayStop) {
   EXPECT_EQ(ListDirectory(), testing::DirectoryListing{});
 }
 
-// A file in a directory Korvane may not write is written in place; another
-// program that cuts it short meanwhile makes Close fail before the last text
-// is written, and the old bytes come back.
+// A file in a directory Korvane may not write is written in place: nothing
+// of it changes until Close, which gives it the whole program.
 TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
   ScratchDirectory scratch;
   fs::permissions(".", fs::perms::all);
@@ -398,21 +397,15 @@ TEST(TextFile, FileInAReadOnlyDirectoryIsWrittenInPlaceAndGuarded) {
     return ReadFile("fixed/out.txt") == std::string(300, 'a') + "end\r\n";
   });
   EXPECT_TRUE(whole);
-  const bool guarded = testing::AsOrdinaryUser([] {
+  const bool untouchedMeanwhile = testing::AsOrdinaryUser([] {
     TextFile file("fixed/out.txt");
-    const std::string much(3'000'000, 'a');
+    const std::string much(3'000'000, 'b');
     file.Write(much.data(), much.size());
-    if (truncate("fixed/out.txt", 0) != 0)
-      return false;
-    file.Write(std::string(300, 'b').data(), 300);
-    file.Write("end\r\n", 5);
-    const std::string error = ErrorTextOf<InOutError>([&] { file.Close(); });
-    const bool unfinishedMeanwhile = ReadFile("fixed/out.txt").find("end") == std::string::npos;
-    file.Abandon();
-    return error == "I/O error 32" && unfinishedMeanwhile &&
-           ReadFile("fixed/out.txt") == std::string(300, 'a') + "end\r\n";
+    const bool untouched = ReadFile("fixed/out.txt") == std::string(300, 'a') + "end\r\n";
+    file.Close();
+    return untouched && ReadFile("fixed/out.txt") == much;
   });
-  EXPECT_TRUE(guarded);
+  EXPECT_TRUE(untouchedMeanwhile);
 }
 
 TEST(TextFile, MissingDirectoryIsFileNotFound) {

@@ -2,6 +2,7 @@
 #include "files/output_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "files/file_identity.h"
 #include "files/file_lock.h"
 #include "files/in_out_error.h"
+#include "files/rollback_journal.h"
 #include "files/system_calls.h"
 #include "files/unfinished_files.h"
 
@@ -61,7 +63,11 @@ OutputFile::~OutputFile() {
   ForgetUnfinished(this);
 }
 
-int OutputFile::Descriptor() const { return Way == WriteWay::Replace ? New->Descriptor() : File; }
+int OutputFile::Descriptor() const {
+  if (Way == WriteWay::Replace)
+    return New->Descriptor();
+  return Way == WriteWay::InPlace ? Scratch : File;
+}
 
 WriteBehind &OutputFile::Behind(std::size_t pieceSize, WriteWaiter *waiter) {
   if (!Writer)
@@ -113,7 +119,7 @@ void OutputFile::OpenDirectory() {
 // file that may not be read can still be replaced.
 void OutputFile::OpenOld() {
   OpenDirectory();
-  constexpr int Flags = O_APPEND | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+  constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
   File = Calls().OpenAt(Directory, Target.Base.c_str(), O_RDWR | Flags, 0);
   if (File == -1 && errno == EACCES && Target.Mode == WriteMode::Replace)
     File = Calls().OpenAt(Directory, Target.Base.c_str(), O_WRONLY | Flags, 0);
@@ -148,22 +154,42 @@ void OutputFile::Replace() {
   }
 }
 
-// The old bytes are saved, and the room they took stays the file's while the
-// new program is written into it, so that putting them back needs no space
-// that someone else may have taken meanwhile.
+// The old file is opened and locked now, and left as it is until the commit.
 void OutputFile::WriteInPlace() {
   Way = WriteWay::InPlace;
   if (File == -1)
     OpenOld();
-  Saved.emplace(File);
-  Saved->EmptyKeepingRoom(File);
+  Scratch = UnnamedScratchFile();
 }
 
-// The blocks reserved past the program's end go back to the disk.
-void OutputFile::ReleaseReserve() {
-  struct stat status {};
-  Check(Calls().FileStatus(File, &status));
-  Check(Calls().Truncate(File, status.st_size));
+// The file's path from the root, as the journal finds it again.
+std::string OutputFile::AbsolutePath() const {
+  if (Target.Path.front() == '/')
+    return Target.Path;
+  char current[PATH_MAX];
+  if (::getcwd(current, sizeof current) == nullptr)
+    ThrowLastError();
+  return std::string(current) + "/" + Target.Path;
+}
+
+// The old bytes are in the journal, synced, before the first one changes; a
+// failure during the copy, or one that keeps the journal from going after
+// it, puts them back from it at once (where even that fails, the journal
+// stays for the next start).
+void OutputFile::CommitInPlace() {
+  struct stat written {};
+  Check(Calls().FileStatus(Scratch, &written));
+  RollbackJournal journal(File, AbsolutePath());
+  try {
+    CopyOver(Scratch, 0, File, static_cast<std::uint64_t>(written.st_size));
+    journal.Unlink();
+  } catch (const InOutError &) {
+    journal.PutBack(File);
+    journal.Unlink();
+    journal.SyncDirectory();
+    throw;
+  }
+  journal.SyncDirectory();
 }
 
 // What stands at the name just before the replacement takes it: nothing,
@@ -257,14 +283,14 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
   Writer.reset();
   if (Way == WriteWay::Replace)
     New->Sync();
-  else if (Way == WriteWay::InPlace) {
-    ReleaseReserve();
-    Check(Calls().Sync(File));
-  }
+  else if (Way == WriteWay::InPlace)
+    Check(Calls().Sync(Scratch));
   if (Way != WriteWay::Stream && lastChance != nullptr)
     lastChance->StillWaiting();
   if (Way == WriteWay::Replace)
     CommitReplacement();
+  else if (Way == WriteWay::InPlace)
+    CommitInPlace();
   Now = Stage::Committed;
   ForgetUnfinished(this);
   const int file = File;
@@ -282,26 +308,10 @@ void OutputFile::Abandon() {
   Now = Stage::Abandoned;
   ForgetUnfinished(this);
   Writer.reset();
-  New.reset();
-  std::optional<InOutError> failure;
-  if (Way == WriteWay::InPlace && Saved) {
-    try {
-      Saved->RestoreInto(File);
-    } catch (const InOutError &error) {
-      failure = error;
-    }
-  }
-  // The old bytes could not go back: they are kept under a name of their
-  // own, and the error says where, or that they are lost.
-  if (failure) {
-    failure = OldContentNotPutBack(*failure, Saved->Keep(Target.Path));
-  }
   if (File != -1)
     Calls().Close(File);
   File = -1;
   CloseAll();
-  if (failure)
-    throw *failure;
 }
 
 void OutputFile::AbandonQuietly() noexcept {
@@ -314,7 +324,9 @@ void OutputFile::AbandonQuietly() noexcept {
 
 void OutputFile::CloseAll() noexcept {
   New.reset();
-  Saved.reset();
+  if (Scratch != -1)
+    Calls().Close(Scratch);
+  Scratch = -1;
   if (Newcomer != -1)
     Calls().Close(Newcomer);
   Newcomer = -1;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -18,13 +17,12 @@ const SystemCalls Library{
     .Open = [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     .OpenAt = [](int directory, const char *path, int flags,
                  mode_t mode) { return ::openat(directory, path, flags, mode); },
-    .MemoryFile = ::memfd_create,
     .Close = ::close,
     .Duplicate = [](int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); },
     .DescriptorFlags = [](int descriptor) { return ::fcntl(descriptor, F_GETFD); },
-    .Read = ::read,
     .Write = ::write,
-    .Seek = ::lseek,
+    .ReadAt = ::pread,
+    .WriteAt = ::pwrite,
     .FileStatus = ::fstat,
     .StatusAt = ::fstatat,
     .AccessAt = ::faccessat,
@@ -32,12 +30,12 @@ const SystemCalls Library{
     .ChangeMode = ::fchmod,
     .ChangeOwner = ::fchown,
     .Truncate = ::ftruncate,
-    .Allocate = ::fallocate,
     .Sync = ::fsync,
     .StartWriteback = ::sync_file_range,
     .LinkAt = ::linkat,
     .RenameAt = ::renameat2,
     .UnlinkAt = ::unlinkat,
+    .MakeDirectoryAt = ::mkdirat,
     .RecordLock = [](int descriptor, int command,
                      struct flock *lock) { return ::fcntl(descriptor, command, lock); },
     .WholeLock = ::flock,

@@ -13,6 +13,10 @@ char LowerCaseAscii(char letter) {
 
 } // namespace
 
+std::string CutOffRunUndoneText(const std::string &path) {
+  return "Egy megszakadt futás után visszaállt a régi program: " + path;
+}
+
 std::string ErrorBoxText(std::string_view error) {
   std::string text(error);
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')

@@ -6,7 +6,6 @@
 
 #include "files/file_target.h"
 #include "files/replacement.h"
-#include "files/saved_content.h"
 #include "files/write_behind.h"
 
 namespace korvane {
@@ -18,10 +17,19 @@ namespace korvane {
 // into a Replacement that takes the name only on Commit, after its bytes
 // reached the disk, with the old file's owner, group, mode (without setuid
 // and setgid), ACLs and extended attributes. Any other regular file is
-// written in place: its old bytes are kept aside first and put back on every
-// ending short of Commit. Something that is not a regular file (a device, a
-// pipe, a socket, this process's own standard output) is written where it
-// stands, as a stream.
+// written in place: nothing of it changes during the run, while the new
+// program goes into an unnamed file of its own (see UnnamedScratchFile); at
+// the commit the old bytes go to a rollback journal, synced, before the new
+// ones are copied over them from the start, the length cut and the file
+// synced; then the journal goes. A run cut off during that copy (killed, any
+// signal, its power lost) leaves a journal from which the next start of
+// Korvane puts the old bytes back (see RollBackCutOffRuns); a failure during
+// it puts them back at once. Another program that reads the file meanwhile
+// sees the old bytes until the commit, then for the copy's length a mix of
+// new bytes over old, then the whole new program; one that writes to it
+// during the copy has its bytes overwritten. Something that is not a regular
+// file (a device, a pipe, a socket, this process's own standard output) is
+// written where it stands, as a stream.
 //
 // The old file and the new one are held with a write lock of each kind
 // (OFD and BSD flock) for the whole run; a name that another program holds
@@ -58,8 +66,7 @@ public:
   // the waiter, if any, is told once more, the run's last moment to stop
   // (by throwing) before anything at the name changes for good.
   void Commit(WriteWaiter *lastChance = nullptr);
-  // Leaves the name as it was: removes the replacement, or puts the old
-  // bytes back. Throws InOutError when the old bytes could not be put back.
+  // Leaves the name as it was: drops the replacement or the new program.
   void Abandon();
   // As Abandon, without throwing (for endings that cannot report).
   void AbandonQuietly() noexcept;
@@ -75,7 +82,8 @@ private:
   void Replace();
   bool OldHasOtherNames() const;
   void WriteInPlace();
-  void ReleaseReserve();
+  void CommitInPlace();
+  std::string AbsolutePath() const;
   std::optional<struct stat> ClaimNameNow();
   void CommitReplacement();
   void CloseAll() noexcept;
@@ -87,7 +95,8 @@ private:
   int Directory = -1;
   int Newcomer = -1;
   std::optional<Replacement> New;
-  std::optional<SavedContent> Saved;
+  // The new program of a file written in place, until the commit.
+  int Scratch = -1;
   std::optional<WriteBehind> Writer;
 };
 

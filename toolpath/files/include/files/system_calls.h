@@ -17,13 +17,12 @@ namespace korvane {
 #define KORVANE_SYSTEM_CALLS(X)                                                                    \
   X(Open, int, (const char *path, int flags, mode_t mode))                                         \
   X(OpenAt, int, (int directory, const char *path, int flags, mode_t mode))                        \
-  X(MemoryFile, int, (const char *name, unsigned flags))                                           \
   X(Close, int, (int descriptor))                                                                  \
   X(Duplicate, int, (int descriptor))                                                              \
   X(DescriptorFlags, int, (int descriptor))                                                        \
-  X(Read, ssize_t, (int descriptor, void *buffer, size_t length))                                  \
   X(Write, ssize_t, (int descriptor, const void *buffer, size_t length))                           \
-  X(Seek, off_t, (int descriptor, off_t offset, int whence))                                       \
+  X(ReadAt, ssize_t, (int descriptor, void *buffer, size_t length, off_t offset))                  \
+  X(WriteAt, ssize_t, (int descriptor, const void *buffer, size_t length, off_t offset))           \
   X(FileStatus, int, (int descriptor, struct stat *status))                                        \
   X(StatusAt, int, (int directory, const char *path, struct stat *status, int flags))              \
   X(AccessAt, int, (int directory, const char *path, int mode, int flags))                         \
@@ -31,7 +30,6 @@ namespace korvane {
   X(ChangeMode, int, (int descriptor, mode_t mode))                                                \
   X(ChangeOwner, int, (int descriptor, uid_t owner, gid_t group))                                  \
   X(Truncate, int, (int descriptor, off_t length))                                                 \
-  X(Allocate, int, (int descriptor, int mode, off_t offset, off_t length))                         \
   X(Sync, int, (int descriptor))                                                                   \
   X(StartWriteback, int, (int descriptor, off_t offset, off_t length, unsigned flags))             \
   X(LinkAt, int,                                                                                   \
@@ -39,6 +37,7 @@ namespace korvane {
   X(RenameAt, int,                                                                                 \
     (int fromDirectory, const char *from, int toDirectory, const char *to, unsigned flags))        \
   X(UnlinkAt, int, (int directory, const char *path, int flags))                                   \
+  X(MakeDirectoryAt, int, (int directory, const char *path, mode_t mode))                          \
   X(RecordLock, int, (int descriptor, int command, struct flock *lock))                            \
   X(WholeLock, int, (int descriptor, int operation))                                               \
   X(ListAttributes, ssize_t, (int descriptor, char *list, size_t size))                            \

@@ -16,6 +16,10 @@ public:
   virtual void ShowError(const std::string &text) = 0;
 };
 
+// What the error box says of a file that a run cut off (killed, its power
+// lost) had begun to write over, once its old program is back.
+std::string CutOffRunUndoneText(const std::string &path);
+
 // An error's text as the error box shows it: a full stop is appended unless
 // the last character is a full stop or a character of lower code.
 std::string ErrorBoxText(std::string_view error);
