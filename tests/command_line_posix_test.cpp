@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/rollback_journal.h"
 #include "generation/program_file.h"
 #include "tests/child_process.h"
 #include "tests/command_line.h"
@@ -20,6 +21,7 @@
 #include "tests/headless_environment.h"
 #include "tests/scratch_directory.h"
 #include "tests/soon.h"
+#include "tests/state_directory.h"
 #include "tests/stopped_terminal.h"
 #include "tests/unfinished_file.h"
 
@@ -50,32 +52,31 @@ protected:
   ScratchDirectory Scratch;
 };
 
-// Waits until the file written in place has been truncated and is being
-// written anew: it starts otherwise than the old one and is over 100,000
-// bytes long. Only its start is read, so a look costs the same however far
-// the run has come.
-bool RewrittenInPlace(const std::string &previous) {
+// Waits until the new program of a file written in place, in an unnamed
+// file in the state directory, is over 100,000 bytes long.
+bool WrittenAside(const testing::StateDirectory &state) {
   return testing::Soon([&] {
-    std::string start(64, '\0');
-    std::ifstream(ProgramFile::FileName, std::ios::binary).read(start.data(), start.size());
-    std::error_code gone;
-    const std::uintmax_t size = fs::file_size(ProgramFile::FileName, gone);
-    return start != previous.substr(0, start.size()) && !gone && size > 100000;
+    return fs::exists(state.Path() / "korvane") &&
+           testing::UnfinishedFileSize(state.Path() / "korvane") > 100000;
   });
 }
 
-// Each signal that would end the program stops the run, leaves the old file
-// and nothing else, and the program dies of it; also for a file written in
-// place (one of two hard links), and also when the signal comes twice, while
-// the old bytes are being put back. The run's bar goes to a stopped
-// terminal, so the run is still going when the signal comes.
+// Each signal that would end the program, caught to stop the run or left at
+// its default (a fault, an abort), ends it, leaves the old file and nothing
+// else once the next start has looked for journals, and the program dies of
+// it; also for a file written in place (one of two hard links), and also
+// when the signal comes twice. The run's bar goes to a stopped terminal, so
+// the run is still going when the signal comes.
 TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
+  const testing::StateDirectory state;
   const std::string large(4000000, 'o');
   const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,    SIGQUIT,      SIGALRM,
                          SIGUSR1, SIGUSR2,   SIGVTALRM, SIGPROF,      SIGXCPU,
-                         SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
+                         SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX,
+                         SIGILL,  SIGTRAP,   SIGABRT,   SIGBUS,       SIGFPE,
+                         SIGSEGV, SIGIO,     SIGSYS};
   for (const bool inPlace : {false, true})
     for (const int signal : signals) {
       fs::remove("second-name.tap");
@@ -89,14 +90,38 @@ TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
       const testing::StoppedTerminal terminal;
       const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
                                                 Headless(Comma), terminal.Side());
-      ASSERT_TRUE(inPlace ? RewrittenInPlace(previous) : testing::UnfinishedFileGrows());
+      ASSERT_TRUE(inPlace ? WrittenAside(state) : testing::UnfinishedFileGrows());
       kill(child, signal);
       if (inPlace)
         kill(child, signal);
       terminal.Start();
       EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal)) << signal;
+      EXPECT_EQ(RunProgram(Command({"--help"}), Headless(Comma)).Error, "") << signal;
       EXPECT_EQ(ListDirectory(), expected) << signal << (inPlace ? " in place" : "");
+      EXPECT_EQ(state.Journals(), DirectoryListing{}) << signal;
     }
+}
+
+// A start of `korvane generate` first gives a file that a cut-off run had
+// begun to write over its old program back, and says so.
+TEST_F(CommandLinePosixTest, AStartRollsBackWhatACutOffRunLeftAndSaysSo) {
+  const testing::StateDirectory state;
+  WriteFile(ProgramFile::FileName, Previous);
+  const std::string path = fs::absolute(ProgramFile::FileName).string();
+  const int file = open(ProgramFile::FileName, O_RDWR | O_CLOEXEC);
+  {
+    const RollbackJournal cutOff(file, path);
+    ASSERT_EQ(pwrite(file, "G1 X1", 5, 0), 5);
+  }
+  close(file);
+  const testing::ProgramResult result = RunProgram(Command({"--help"}), Headless(Comma));
+  EXPECT_EQ(result.Status, Success);
+  EXPECT_EQ(result.Error, "korvane: " + path +
+                              ": a run that was cut off had begun to write over it; its old "
+                              "program is back.\n");
+  EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
+  EXPECT_EQ(state.Journals(), DirectoryListing{});
+  EXPECT_EQ(RunProgram(Command({"--help"}), Headless(Comma)).Error, "");
 }
 
 // Help and version that cannot be written fail.

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
+#include "files/rollback_journal.h"
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
 #include "tests/directory_listing.h"
@@ -23,8 +25,9 @@ using testing::ErrorOfRun;
 using testing::Previous;
 using testing::WriteFile;
 
-// Cuts the disk's power just before the call of that name and number; the
-// call and all after it then fail as on a machine that has stopped.
+// Cuts the disk's power just before the call of that name and number (of
+// the name "*": of every call but the program's own writes); the call and
+// all after it then fail as on a machine that has stopped.
 struct PowerCut {
   static inline const testing::XfsDisk *Disk = nullptr;
   static inline std::string Name;
@@ -32,7 +35,8 @@ struct PowerCut {
   static inline int Seen = 0;
 
   static void Before(const char *name) {
-    if (Name == name && ++Seen == Number)
+    const bool counted = Name == name || (Name == "*" && std::string_view(name) != "Write");
+    if (counted && ++Seen == Number)
       Disk->CutPower();
   }
 
@@ -45,6 +49,14 @@ struct PowerCut {
     calls.Write = [](int descriptor, const void *bytes, size_t length) {
       Before("Write");
       return LibraryCalls().Write(descriptor, bytes, length);
+    };
+    calls.WriteAt = [](int descriptor, const void *bytes, size_t length, off_t offset) {
+      Before("WriteAt");
+      return LibraryCalls().WriteAt(descriptor, bytes, length, offset);
+    };
+    calls.Truncate = [](int descriptor, off_t length) {
+      Before("Truncate");
+      return LibraryCalls().Truncate(descriptor, length);
     };
     calls.Sync = [](int descriptor) {
       Before("Sync");
@@ -111,6 +123,62 @@ TEST(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
       EXPECT_TRUE(bytes == whole || bytes == Previous) << where << ": neither program";
     }
   }
+}
+
+// A file of two names, written in place, its journal in a state directory
+// on the same disk: a cut before every call of the run but its writes into
+// its own unnamed file, after a log flush; once the disk is mounted again
+// and the next start has rolled back, the old program or the whole new one
+// under both names, and no journal.
+TEST(PowerCut, InPlaceLeavesTheOldProgramOrTheWholeNewOne) {
+  SetDecimalSeparator(',');
+  const testing::ScratchDirectory scratch;
+  std::string whole;
+  {
+    const testing::ScratchDirectory elsewhere;
+    ASSERT_EQ(ErrorOfRun(), "");
+    whole = ReadFile(ProgramFile::FileName);
+  }
+  testing::XfsDisk disk("disk");
+  if (!disk.Mounted())
+    GTEST_SKIP() << disk.Why();
+  const std::string state = fs::absolute("disk/state").string();
+  fs::create_directories("disk/state/korvane");
+  fs::permissions("disk/state/korvane", fs::perms::owner_all);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  bool rolledBack = false;
+  for (int number = 1;; ++number) {
+    const std::string where = "cut before call " + std::to_string(number);
+    fs::current_path("disk");
+    WriteFile(ProgramFile::FileName, Previous);
+    fs::remove("second-name.tap");
+    fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
+    sync();
+    std::string error;
+    {
+      const testing::CallsInUse cut(PowerCut::Calls(disk, "*", number));
+      error = ErrorOfRun();
+    }
+    const bool ranThrough = PowerCut::Seen < number;
+    if (ranThrough)
+      disk.CutPower();
+    fs::current_path(scratch.Path());
+    ASSERT_TRUE(disk.MountAgain()) << where;
+    rolledBack = !RollBackCutOffRuns().empty() || rolledBack;
+    const testing::DirectoryListing left = testing::ListDirectory("disk");
+    ASSERT_EQ(left.size(), 3u) << where;
+    const std::string &bytes = left.at(ProgramFile::FileName);
+    EXPECT_TRUE(bytes == whole || bytes == Previous) << where << ": neither program";
+    EXPECT_TRUE(left.at("second-name.tap") == bytes) << where;
+    EXPECT_EQ(testing::ListDirectory("disk/state/korvane"), testing::DirectoryListing{}) << where;
+    if (ranThrough) {
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(bytes == whole) << "a power cut after the run took its program";
+      break;
+    }
+  }
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_TRUE(rolledBack) << "no cut came while the program went over the old one";
 }
 
 } // namespace

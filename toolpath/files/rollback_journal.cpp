@@ -81,11 +81,17 @@ std::string StateHome() {
   return std::string(user->pw_dir) + "/.local/state";
 }
 
-// Every directory on the way that is missing is made, for the user alone.
+// Every directory on the way that is missing is made, for the user alone,
+// and its parent synced, so that a journal in it outlasts a power cut.
 void MakeDirectories(const std::string &path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string prefix = path.substr(0, slash);
-    if (Calls().MakeDirectoryAt(AT_FDCWD, prefix.c_str(), 0700) == -1 && errno != EEXIST)
+    if (Calls().MakeDirectoryAt(AT_FDCWD, prefix.c_str(), 0700) == 0) {
+      const Owned parent{Calls().Open(prefix.substr(0, prefix.rfind('/') + 1).c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)};
+      Check(parent.Value);
+      Check(Calls().Sync(parent.Value));
+    } else if (errno != EEXIST)
       ThrowLastError();
     if (slash == std::string::npos)
       return;
