@@ -946,8 +946,8 @@ TEST_P(FileFaultsTest, DurableCallsComeInTheOrderThatSurvivesAPowerCut) {
     }
     // The journal's writes come before its renaming, the file's after.
     ASSERT_EQ(naming.size(), 1u) << where;
-    const auto firstOverFile =
-        std::find_if(writesAt.begin(), writesAt.end(), [&](std::size_t at) { return at > naming[0]; });
+    const auto firstOverFile = std::find_if(writesAt.begin(), writesAt.end(),
+                                            [&](std::size_t at) { return at > naming[0]; });
     ASSERT_NE(firstOverFile, writesAt.end()) << where;
     ASSERT_NE(firstOverFile, writesAt.begin()) << where;
     EXPECT_TRUE(syncedBetween(*(firstOverFile - 1), naming[0])) << where << ": journal unsynced";

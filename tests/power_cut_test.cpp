@@ -20,9 +20,9 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
 using testing::ErrorOfRun;
 using testing::Previous;
+using testing::ReadFile;
 using testing::WriteFile;
 
 // Cuts the disk's power just before the call of that name and number (of
@@ -95,7 +95,7 @@ TEST(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
   const struct {
     const char *Call; // "" : after the run
     int Number;
-  } rows[] = {{"Write", 1},  {"Write", 40},    {"Sync", 1},     {"LinkAt", 1},
+  } rows[] = {{"Write", 1},    {"Write", 40},   {"Sync", 1}, {"LinkAt", 1},
               {"RenameAt", 1}, {"UnlinkAt", 1}, {"Sync", 2}, {"", 0}};
   for (const auto &row : rows) {
     const std::string where = std::string(row.Call) + " " + std::to_string(row.Number);

@@ -65,8 +65,8 @@ int EndOf(pid_t child) {
 
 // After the next start, the old program or the whole new one under both
 // names, and nothing else in the directory or the state directory.
-void ExpectOldOrNew(const StateDirectory &state, const std::string &old,
-                    const std::string &program, const std::string &where) {
+void ExpectOldOrNew(const StateDirectory &state, const std::string &old, const std::string &program,
+                    const std::string &where) {
   RollBackCutOffRuns();
   const DirectoryListing left = ListDirectory();
   ASSERT_EQ(left.size(), 2u) << where;
@@ -87,10 +87,14 @@ TEST(RollbackJournal, AKillAtAnyCallLeavesTheOldProgramOrTheWholeNewOne) {
     std::size_t Old;
     std::size_t New;
     const char *Only;
-  } rows[] = {{5000, 3000, ""},           {3000, 5000, ""},
-              {1'500'000, 2'600'000, "WriteAt"}, {2'600'000, 1'500'000, "WriteAt"},
-              {2'600'000, 1'500'000, "Sync"},    {2'600'000, 1'500'000, "Truncate"},
-              {2'600'000, 1'500'000, "RenameAt"}, {2'600'000, 1'500'000, "UnlinkAt"}};
+  } rows[] = {{5000, 3000, ""},
+              {3000, 5000, ""},
+              {1'500'000, 2'600'000, "WriteAt"},
+              {2'600'000, 1'500'000, "WriteAt"},
+              {2'600'000, 1'500'000, "Sync"},
+              {2'600'000, 1'500'000, "Truncate"},
+              {2'600'000, 1'500'000, "RenameAt"},
+              {2'600'000, 1'500'000, "UnlinkAt"}};
   for (const auto &row : rows) {
     const std::string old(row.Old, 'o');
     const std::string program(row.New, 'n');
@@ -161,12 +165,12 @@ TEST(RollbackJournal, EverySignalDuringTheCopyLeavesTheOldProgramOrTheWholeNewOn
   const struct {
     int Signal;
     bool Kills;
-  } rows[] = {{SIGINT, false},   {SIGTERM, false},  {SIGHUP, false},   {SIGQUIT, false},
-              {SIGALRM, false},  {SIGUSR1, false},  {SIGUSR2, false},  {SIGXCPU, false},
-              {SIGVTALRM, false}, {SIGPROF, false}, {SIGPWR, false},   {SIGRTMIN, false},
-              {SIGPIPE, false},  {SIGXFSZ, false},  {SIGILL, true},    {SIGTRAP, true},
-              {SIGABRT, true},   {SIGBUS, true},    {SIGFPE, true},    {SIGSEGV, true},
-              {SIGIO, true},     {SIGSYS, true}};
+  } rows[] = {{SIGINT, false},    {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false},
+              {SIGALRM, false},   {SIGUSR1, false}, {SIGUSR2, false}, {SIGXCPU, false},
+              {SIGVTALRM, false}, {SIGPROF, false}, {SIGPWR, false},  {SIGRTMIN, false},
+              {SIGPIPE, false},   {SIGXFSZ, false}, {SIGILL, true},   {SIGTRAP, true},
+              {SIGABRT, true},    {SIGBUS, true},   {SIGFPE, true},   {SIGSEGV, true},
+              {SIGIO, true},      {SIGSYS, true}};
   for (const auto &row : rows) {
     const std::string where = strsignal(row.Signal);
     PutInPlaceFile(old);

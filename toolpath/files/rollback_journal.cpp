@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/rollback_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -8,58 +9,43 @@
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
+#include <string_view>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "files/call_check.h"
 #include "files/file_identity.h"
 #include "files/file_lock.h"
-#include "files/in_out_error.h"
 #include "files/system_calls.h"
 
 namespace korvane {
 namespace {
 
-// The size of the blocks copied, and of those the checksum is taken over.
+// The blocks copied, and hashed: whole ones but the last.
 constexpr std::size_t BlockBytes = 1 << 20;
+constexpr std::uint64_t Magic = 0x314c4e524a564b4fULL; // "OKVJRNL1"
+constexpr const char *TornEnd = ".journal-new";
 
-constexpr char Magic[8] = {'K', 'O', 'R', 'V', 'J', 'R', 'N', '1'};
-
-// What stands before the path and the old bytes. The checksum is taken with
-// its own field zero.
+// What stands before the path and the old bytes; hashed with Checksum 0.
 struct Header {
-  char Magic[8];
-  std::uint64_t Checksum;
-  std::uint64_t Device;
-  std::uint64_t Inode;
-  std::uint64_t OldLength;
-  std::uint64_t PathLength;
+  std::uint64_t Magic, Checksum, Device, Inode, OldLength, PathLength;
 };
 
-// A 64-bit hash of the bytes, a word at a time (FNV-1a's prime).
-class Checksum {
-public:
-  void Add(const char *bytes, std::size_t length) {
-    for (; length >= 8; bytes += 8, length -= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes, 8);
-      Mix(word);
-    }
-    for (; length > 0; ++bytes, --length)
-      Mix(static_cast<unsigned char>(*bytes));
+// A 64-bit hash (FNV-1a's constants), a word at a time.
+std::uint64_t Hash(std::uint64_t sum, const char *bytes, std::size_t length) {
+  for (std::uint64_t word; length > 0;
+       bytes += std::min<std::size_t>(length, 8), length -= std::min<std::size_t>(length, 8)) {
+    word = 0;
+    std::memcpy(&word, bytes, std::min<std::size_t>(length, 8));
+    sum = (sum ^ word) * 0x100000001b3ULL;
+    sum ^= sum >> 29;
   }
-  std::uint64_t Value() const { return Sum; }
+  return sum;
+}
 
-private:
-  void Mix(std::uint64_t word) {
-    Sum = (Sum ^ word) * 0x100000001b3ULL;
-    Sum ^= Sum >> 29;
-  }
-  std::uint64_t Sum = 0xcbf29ce484222325ULL;
-};
+constexpr std::uint64_t HashStart = 0xcbf29ce484222325ULL;
 
-// A descriptor closed when it goes.
 struct Owned {
   int Value;
   ~Owned() {
@@ -68,26 +54,26 @@ struct Owned {
   }
 };
 
-std::string StateHome() {
+std::string StateDirectoryPath() {
   const char *state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/')
-    return state;
+    return std::string(state) + "/korvane";
   const char *home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/')
-    return std::string(home) + "/.local/state";
-  const passwd *user = ::getpwuid(::geteuid());
-  if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/')
+  const passwd *user = home != nullptr && home[0] == '/' ? nullptr : ::getpwuid(::geteuid());
+  if (user != nullptr)
+    home = user->pw_dir;
+  if (home == nullptr || home[0] != '/')
     throw InOutError(FileNotFound);
-  return std::string(user->pw_dir) + "/.local/state";
+  return std::string(home) + "/.local/state/korvane";
 }
 
 // Every directory on the way that is missing is made, for the user alone,
 // and its parent synced, so that a journal in it outlasts a power cut.
 void MakeDirectories(const std::string &path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (Calls().MakeDirectoryAt(AT_FDCWD, prefix.c_str(), 0700) == 0) {
-      const Owned parent{Calls().Open(prefix.substr(0, prefix.rfind('/') + 1).c_str(),
+    const std::string made = path.substr(0, slash);
+    if (Calls().MakeDirectoryAt(AT_FDCWD, made.c_str(), 0700) == 0) {
+      const Owned parent{Calls().Open(made.substr(0, made.rfind('/') + 1).c_str(),
                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)};
       Check(parent.Value);
       Check(Calls().Sync(parent.Value));
@@ -98,33 +84,23 @@ void MakeDirectories(const std::string &path) {
   }
 }
 
-// The user's own directory of journals, which no one else may write: a
-// journal planted by another would be written into the user's files. -1
-// when there is none and none is to be made.
+// The user's own directory of journals, which no one else may write (a
+// journal planted there would be written into the user's file); -1 when
+// there is none and none is to be made.
 int OpenStateDirectory(bool make) {
-  const std::string path = StateHome() + "/korvane";
+  const std::string path = StateDirectoryPath();
   if (make)
     MakeDirectories(path);
-  const int directory =
-      Calls().Open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (directory == -1 && errno == ENOENT && !make)
+  Owned directory{Calls().Open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0)};
+  if (directory.Value == -1 && errno == ENOENT && !make)
     return -1;
-  Check(directory);
-  Owned closing{directory};
+  Check(directory.Value);
   struct stat status {};
-  Check(Calls().FileStatus(directory, &status));
+  Check(Calls().FileStatus(directory.Value, &status));
   if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     throw InOutError(FileAccessDenied);
-  closing.Value = -1;
-  return directory;
+  return std::exchange(directory.Value, -1);
 }
-
-std::string JournalName(const struct stat &file) {
-  return std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + ".journal";
-}
-
-constexpr std::string_view JournalEnd = ".journal";
-constexpr std::string_view TornEnd = ".journal-new";
 
 bool EndsWith(const std::string &name, std::string_view end) {
   return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
@@ -135,97 +111,77 @@ void WriteAllAt(int to, const char *bytes, std::size_t length, std::uint64_t off
     const ssize_t written = Calls().WriteAt(to, bytes, length, static_cast<off_t>(offset));
     if (written == -1 && errno == EINTR)
       continue;
-    // A write that takes nothing and names no error is a device that is
-    // full.
-    if (written == 0)
-      throw InOutError(InOutNumberFor(ENOSPC));
-    if (written == -1)
-      throw InOutError(InOutNumberFor(WriteError(to, errno)));
+    // Nothing taken and no error named: a device that is full.
+    if (written <= 0)
+      throw InOutError(InOutNumberFor(written == 0 ? ENOSPC : WriteError(to, errno)));
     bytes += written;
     length -= static_cast<std::size_t>(written);
     offset += static_cast<std::uint64_t>(written);
   }
 }
 
-// Hands `length` bytes of the file, from `offset` on, to `use` in blocks of
-// BlockBytes (the last may be shorter); a file that ends sooner is one that
-// another program cut.
+// Hands `length` bytes of the file from `offset` on to `use`, a block at a
+// time; a file that ends sooner is one that another program cut.
 template <typename Use>
 void ForEachBlock(int from, std::uint64_t offset, std::uint64_t length, Use use) {
   const std::unique_ptr<char[]> block(new char[BlockBytes]);
-  std::size_t filled = 0;
-  while (length > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
-        BlockBytes - filled, length));
-    const ssize_t got = Calls().ReadAt(from, block.get() + filled, want, static_cast<off_t>(offset));
+  for (std::size_t filled = 0; length > 0;) {
+    const std::size_t want = std::min<std::uint64_t>(BlockBytes - filled, length);
+    const ssize_t got =
+        Calls().ReadAt(from, block.get() + filled, want, static_cast<off_t>(offset));
     if (got == -1 && errno == EINTR)
       continue;
-    if (got == -1)
-      ThrowLastError();
+    Check(got);
     if (got == 0)
       throw InOutError(SharingViolation);
     filled += static_cast<std::size_t>(got);
     offset += static_cast<std::uint64_t>(got);
     length -= static_cast<std::uint64_t>(got);
-    if (filled == BlockBytes || length == 0) {
-      use(block.get(), filled);
-      filled = 0;
-    }
+    if (filled == BlockBytes || length == 0)
+      use(block.get(), std::exchange(filled, 0));
   }
 }
 
-// The header as it is hashed and written: its checksum zero.
-std::string StartOf(const struct stat &file, const std::string &path) {
-  Header header{};
-  std::memcpy(header.Magic, Magic, sizeof Magic);
-  header.Device = file.st_dev;
-  header.Inode = file.st_ino;
-  header.OldLength = static_cast<std::uint64_t>(file.st_size);
-  header.PathLength = path.size();
+std::string StartOf(const Header &header, const std::string &path) {
   return std::string(reinterpret_cast<const char *>(&header), sizeof header) + path;
 }
 
-// A journal's header and path, when it is a journal of this form and of
-// exactly the length they give; its checksum still to be checked.
-bool ReadStart(int journal, Header &header, std::string &path) {
+// A journal's header and path, when its form and length are a journal's
+// and its checksum is that of its header and bytes.
+bool ReadWhole(int journal, Header &header, std::string &path) {
   struct stat status {};
   Check(Calls().FileStatus(journal, &status));
   if (Calls().ReadAt(journal, &header, sizeof header, 0) != sizeof header ||
-      std::memcmp(header.Magic, Magic, sizeof Magic) != 0 || header.PathLength == 0 ||
-      header.PathLength > 4096 ||
+      header.Magic != Magic || header.PathLength == 0 || header.PathLength > 4096 ||
       static_cast<std::uint64_t>(status.st_size) !=
           sizeof header + header.PathLength + header.OldLength)
     return false;
   path.resize(header.PathLength);
-  return Calls().ReadAt(journal, path.data(), path.size(), sizeof header) ==
-             static_cast<ssize_t>(path.size()) &&
-         path.front() == '/';
-}
-
-bool Whole(int journal, Header header, const std::string &path) {
-  const std::uint64_t written = header.Checksum;
-  header.Checksum = 0;
-  Checksum sum;
-  sum.Add(reinterpret_cast<const char *>(&header), sizeof header);
-  sum.Add(path.data(), path.size());
+  if (Calls().ReadAt(journal, path.data(), path.size(), sizeof header) !=
+          static_cast<ssize_t>(path.size()) ||
+      path.front() != '/')
+    return false;
+  Header hashed = header;
+  hashed.Checksum = 0;
+  std::uint64_t sum = Hash(HashStart, StartOf(hashed, path).data(), sizeof header + path.size());
   ForEachBlock(journal, sizeof header + path.size(), header.OldLength,
-               [&](const char *bytes, std::size_t length) { sum.Add(bytes, length); });
-  return sum.Value() == written;
+               [&](const char *bytes, std::size_t length) { sum = Hash(sum, bytes, length); });
+  return sum == header.Checksum;
 }
 
 // What a start does with a journal that no live run holds.
 enum class Verdict { RolledBack, Stale, Later };
 
-// The file is found again by its path, and must be the very file, locked by
+// The file is found again by its path, and must be the very file, held by
 // no one: a file that is gone, or is another now, is left alone; one that
-// another program holds, or that cannot be opened now, is tried again at a
-// later start.
+// another program holds, or that cannot be opened now, waits for a later
+// start.
 Verdict RollBackFrom(int journal, std::string &path) {
   Header header{};
-  if (!ReadStart(journal, header, path) || !Whole(journal, header, path))
+  if (!ReadWhole(journal, header, path))
     return Verdict::Stale;
-  const Owned file{Calls().Open(path.c_str(),
-                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
+  const Owned file{
+      Calls().Open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
   if (file.Value == -1)
     return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? Verdict::Stale : Verdict::Later;
   struct stat status {};
@@ -239,10 +195,10 @@ Verdict RollBackFrom(int journal, std::string &path) {
 }
 
 // A journal, or a torn one under its temporary name, that no live run
-// holds; a journal that is still named after its lock is taken (its run may
-// have removed it meanwhile, and ended).
+// holds: still named once its lock is taken (its run may have removed it
+// meanwhile, and ended).
 bool RollBackOne(int directory, const std::string &name, std::string &path) {
-  const bool journal = EndsWith(name, JournalEnd);
+  const bool journal = EndsWith(name, ".journal");
   if (!journal && !EndsWith(name, TornEnd))
     return false;
   const Owned opened{
@@ -258,68 +214,53 @@ bool RollBackOne(int directory, const std::string &name, std::string &path) {
   return verdict == Verdict::RolledBack;
 }
 
-std::vector<std::string> EntryNames(int directory) {
-  DIR *listing = Calls().OpenListing(directory);
-  if (listing == nullptr)
-    ThrowLastError();
-  std::vector<std::string> names;
-  while (const dirent *entry = Calls().NextEntry(listing))
-    names.emplace_back(entry->d_name);
-  Calls().CloseListing(listing);
-  return names;
-}
-
 } // namespace
 
 void CopyOver(int from, std::uint64_t fromOffset, int to, std::uint64_t length) {
   std::uint64_t at = 0;
   ForEachBlock(from, fromOffset, length, [&](const char *bytes, std::size_t size) {
-    WriteAllAt(to, bytes, size, at);
-    at += size;
+    WriteAllAt(to, bytes, size, std::exchange(at, at + size));
   });
   Check(Calls().Truncate(to, static_cast<off_t>(length)));
   Check(Calls().Sync(to));
 }
 
-// Until it is renamed into place, the journal is a torn one for any start
-// that finds it with no run holding it.
+// Until it is renamed into place, the journal is a torn one to any start
+// that finds it unlocked.
 RollbackJournal::RollbackJournal(int file, const std::string &path)
     : Directory(OpenStateDirectory(true)) {
   std::string named;
   try {
     struct stat status {};
     Check(Calls().FileStatus(file, &status));
-    Name = JournalName(status);
+    Name = std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino) + ".journal";
     named = Name + "-new";
     Journal = Calls().OpenAt(Directory, named.c_str(),
                              O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     Check(Journal);
     if (Calls().WholeLock(Journal, LOCK_EX | LOCK_NB) == -1)
       throw InOutError(errno == EWOULDBLOCK ? SharingViolation : InOutNumberFor(errno));
-    const std::string start = StartOf(status, path);
+    Header header{
+        Magic,      0, status.st_dev, status.st_ino, static_cast<std::uint64_t>(status.st_size),
+        path.size()};
+    const std::string start = StartOf(header, path);
     WriteAllAt(Journal, start.data(), start.size(), 0);
-    Checksum sum;
-    sum.Add(start.data(), start.size());
+    header.Checksum = Hash(HashStart, start.data(), start.size());
     std::uint64_t at = start.size();
-    ForEachBlock(file, 0, static_cast<std::uint64_t>(status.st_size),
-                 [&](const char *bytes, std::size_t length) {
-                   sum.Add(bytes, length);
-                   WriteAllAt(Journal, bytes, length, at);
-                   at += length;
-                 });
-    const std::uint64_t checksum = sum.Value();
-    WriteAllAt(Journal, reinterpret_cast<const char *>(&checksum), sizeof checksum,
+    ForEachBlock(file, 0, header.OldLength, [&](const char *bytes, std::size_t length) {
+      header.Checksum = Hash(header.Checksum, bytes, length);
+      WriteAllAt(Journal, bytes, length, std::exchange(at, at + length));
+    });
+    WriteAllAt(Journal, reinterpret_cast<const char *>(&header.Checksum), sizeof header.Checksum,
                offsetof(Header, Checksum));
     Check(Calls().Sync(Journal));
-    if (Calls().RenameAt(Directory, named.c_str(), Directory, Name.c_str(), RENAME_NOREPLACE) ==
-        -1)
+    if (Calls().RenameAt(Directory, named.c_str(), Directory, Name.c_str(), RENAME_NOREPLACE) == -1)
       throw InOutError(errno == EEXIST ? SharingViolation : InOutNumberFor(errno));
     named = Name;
     Check(Calls().Sync(Directory));
   } catch (...) {
     if (Journal != -1)
       Calls().UnlinkAt(Directory, named.c_str(), 0);
-    Name.clear();
     Close();
     throw;
   }
@@ -328,18 +269,15 @@ RollbackJournal::RollbackJournal(int file, const std::string &path)
 RollbackJournal::~RollbackJournal() { Close(); }
 
 void RollbackJournal::Close() noexcept {
-  if (Journal != -1)
-    Calls().Close(Journal);
-  Journal = -1;
-  if (Directory != -1)
-    Calls().Close(Directory);
-  Directory = -1;
+  for (int *descriptor : {&Journal, &Directory})
+    if (*descriptor != -1)
+      Calls().Close(std::exchange(*descriptor, -1));
 }
 
 void RollbackJournal::PutBack(int file) const {
   Header header{};
   std::string path;
-  if (!ReadStart(Journal, header, path))
+  if (!ReadWhole(Journal, header, path))
     throw InOutError(SharingViolation);
   CopyOver(Journal, sizeof header + path.size(), file, header.OldLength);
 }
@@ -356,12 +294,11 @@ int UnnamedScratchFile() {
   } catch (const InOutError &) {
     // No state directory: the temporary directory holds it.
   }
-  if (scratch == -1) {
-    const char *temporary = std::getenv("TMPDIR");
-    scratch = Calls().OpenAt(AT_FDCWD,
-                             temporary == nullptr || *temporary == '\0' ? "/tmp" : temporary,
-                             O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  }
+  const char *temporary = std::getenv("TMPDIR");
+  if (scratch == -1)
+    scratch =
+        Calls().OpenAt(AT_FDCWD, temporary == nullptr || *temporary == '\0' ? "/tmp" : temporary,
+                       O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   Check(scratch);
   return scratch;
 }
@@ -370,9 +307,13 @@ std::vector<std::string> RollBackCutOffRuns() noexcept {
   std::vector<std::string> rolledBack;
   try {
     const Owned directory{OpenStateDirectory(false)};
-    if (directory.Value == -1)
-      return rolledBack;
-    for (const std::string &name : EntryNames(directory.Value)) {
+    DIR *listing = directory.Value == -1 ? nullptr : Calls().OpenListing(directory.Value);
+    std::vector<std::string> names;
+    while (const dirent *entry = listing == nullptr ? nullptr : Calls().NextEntry(listing))
+      names.emplace_back(entry->d_name);
+    if (listing != nullptr)
+      Calls().CloseListing(listing);
+    for (const std::string &name : names) {
       std::string path;
       try {
         if (RollBackOne(directory.Value, name, path))
@@ -382,7 +323,7 @@ std::vector<std::string> RollBackCutOffRuns() noexcept {
       }
     }
   } catch (...) {
-    // No journals can be read: nothing to roll back.
+    // No journals can be read: nothing is rolled back.
   }
   return rolledBack;
 }
