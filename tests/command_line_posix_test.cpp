@@ -124,6 +124,26 @@ TEST_F(CommandLinePosixTest, AStartRollsBackWhatACutOffRunLeftAndSaysSo) {
   EXPECT_EQ(RunProgram(Command({"--help"}), Headless(Comma)).Error, "");
 }
 
+// The window's start rolls back too, before the window can start a run.
+TEST_F(CommandLinePosixTest, TheWindowsStartRollsBackWhatACutOffRunLeft) {
+  const testing::StateDirectory state;
+  WriteFile(ProgramFile::FileName, Previous);
+  const int file = open(ProgramFile::FileName, O_RDWR | O_CLOEXEC);
+  {
+    const RollbackJournal cutOff(file, fs::absolute(ProgramFile::FileName).string());
+    ASSERT_EQ(pwrite(file, "G1 X1", 5, 0), 5);
+  }
+  close(file);
+  std::vector<std::string> environment = Headless(Comma);
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  const pid_t window = testing::StartProgram({KORVANE_PROGRAM}, environment, -1);
+  EXPECT_TRUE(testing::Soon([&] {
+    return ReadFile(ProgramFile::FileName) == Previous && state.Journals().empty();
+  }));
+  kill(window, SIGKILL);
+  testing::WaitForExit(window);
+}
+
 // Help and version that cannot be written fail.
 TEST_F(CommandLinePosixTest, AnswersToAFullDeviceFail) {
   const int full = open("/dev/full", O_WRONLY);
