@@ -251,6 +251,8 @@ RollbackJournal::RollbackJournal(int file, const std::string &path)
       header.Checksum = Hash(header.Checksum, bytes, length);
       WriteAllAt(Journal, bytes, length, std::exchange(at, at + length));
     });
+    Start = start.size();
+    OldLength = header.OldLength;
     WriteAllAt(Journal, reinterpret_cast<const char *>(&header.Checksum), sizeof header.Checksum,
                offsetof(Header, Checksum));
     Check(Calls().Sync(Journal));
@@ -274,13 +276,7 @@ void RollbackJournal::Close() noexcept {
       Calls().Close(std::exchange(*descriptor, -1));
 }
 
-void RollbackJournal::PutBack(int file) const {
-  Header header{};
-  std::string path;
-  if (!ReadWhole(Journal, header, path))
-    throw InOutError(SharingViolation);
-  CopyOver(Journal, sizeof header + path.size(), file, header.OldLength);
-}
+void RollbackJournal::PutBack(int file) const { CopyOver(Journal, Start, file, OldLength); }
 
 void RollbackJournal::Unlink() { Check(Calls().UnlinkAt(Directory, Name.c_str(), 0)); }
 

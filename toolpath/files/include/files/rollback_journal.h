@@ -39,6 +39,9 @@ private:
   int Directory = -1;
   int Journal = -1;
   std::string Name;
+  // Where the old bytes start in the journal, and how many they are.
+  std::uint64_t Start = 0;
+  std::uint64_t OldLength = 0;
 };
 
 // Makes `to` hold exactly `length` bytes of `from`, read from `fromOffset`
