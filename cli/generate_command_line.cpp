@@ -99,6 +99,9 @@ std::optional<Ending> Run(const GenerateRequest &request) {
   RunSurroundings surroundings;
   surroundings.Seed = request.Seed;
   surroundings.Observer = &progress;
+  surroundings.Dialect = request.Form.Dialect;
+  surroundings.Feed = request.Form.Feed;
+  surroundings.Rotation = request.Rotation;
   if (request.Output == StandardOutputName) {
     surroundings.FileName = StandardOutputFile;
     surroundings.FreeSpace = NoSpaceToMeasure;
@@ -138,6 +141,15 @@ int TellFailure(const std::string &prose, const std::string &json, bool programT
   return exitCode;
 }
 
+// Whether to tell someone at a terminal that the file they were given has
+// decimal commas, which most controllers refuse: only when the program went
+// to a file, and the run's outcome is told as prose.
+bool HintAtDecimalPoint(const GenerateRequest &request) {
+  return !request.Quiet && !request.Json && request.Output != StandardOutputName &&
+         !WritesDecimalPoint(request.Form.Dialect) && DecimalSeparator() == ',' &&
+         ::isatty(STDERR_FILENO);
+}
+
 int Tell(const GenerateRequest &request, const Ending &ending) {
   const bool programToStandardOutput = request.Output == StandardOutputName;
   if (!ending.Outcome)
@@ -146,6 +158,9 @@ int Tell(const GenerateRequest &request, const Ending &ending) {
                        request.Json ? JsonError(ending.Error) : "", programToStandardOutput, 1);
   if (!request.Quiet && !(request.Json && programToStandardOutput))
     Say(Summary(request, *ending.Outcome));
+  if (HintAtDecimalPoint(request))
+    Say("the numbers have decimal commas; most controllers need a decimal point: "
+        "add --decimal-point or --dialect");
   if (request.Json &&
       !Print(JsonStream(programToStandardOutput), JsonOutcome(request, *ending.Outcome)))
     return 1;
@@ -165,6 +180,8 @@ int RunGenerateCommand(int argc, char *argv[]) {
                          options.ExitCode);
     return Print(stdout, options.Answer) ? 0 : 1;
   }
+  if (options.Request->DecimalPoint)
+    KeepDecimalPoint();
   CatchCancelSignals();
   const std::optional<Ending> ending = Run(*options.Request);
   // A run ended by a cancel signal left the old file; one that the signal

@@ -2,6 +2,7 @@
 #include "cli/generate_options.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "cli/error_hints.h"
 #include "cli/json_text.h"
 #include "generation/program_file.h"
+#include "numbers/parse_number.h"
+#include "runtime/decimal_separator.h"
 #include "runtime/separator_source.h"
 
 namespace korvane {
@@ -17,7 +20,20 @@ namespace {
 constexpr const char *UsageHint = "Try 'korvane generate --help'.";
 
 // What an option sets.
-enum class Setting { Text, Planes, Seed, Output, Quiet, Json, Help, Version };
+enum class Setting {
+  Text,
+  Planes,
+  Seed,
+  Output,
+  Quiet,
+  Json,
+  DecimalPoint,
+  Dialect,
+  Feed,
+  Direction,
+  Help,
+  Version
+};
 
 // One option: its long name, its one-letter name ('\0': none), what it sets
 // (for a text, which of the five fields) and whether a value follows it.
@@ -29,7 +45,8 @@ struct Option {
 
   bool TakesValue() const {
     return Sets == Setting::Text || Sets == Setting::Planes || Sets == Setting::Seed ||
-           Sets == Setting::Output;
+           Sets == Setting::Output || Sets == Setting::Dialect || Sets == Setting::Feed ||
+           Sets == Setting::Direction;
   }
 };
 
@@ -40,6 +57,9 @@ constexpr Option Options[] = {
     {"z-factor", '\0', Setting::Text, 4},   {"planes", '\0', Setting::Planes},
     {"seed", '\0', Setting::Seed},          {"output", '\0', Setting::Output},
     {"quiet", 'q', Setting::Quiet},         {"json", '\0', Setting::Json},
+    {"decimal-point", '\0', Setting::DecimalPoint},
+    {"dialect", '\0', Setting::Dialect},    {"feed", '\0', Setting::Feed},
+    {"direction", '\0', Setting::Direction},
     {"help", 'h', Setting::Help},           {"version", 'v', Setting::Version},
 };
 static_assert(Options[std::size(ParameterFields) - 1].Field == std::size(ParameterFields) - 1);
@@ -64,16 +84,40 @@ const Option *OptionLettered(char letter) {
   return found == std::end(Options) ? nullptr : found;
 }
 
-// The window's default texts, with the decimal separator in force.
-GenerationParameters Defaults() {
+// The field's default text with this separator: "0,5" becomes "0.5" under
+// a point.
+std::string DefaultTextWith(const ParameterField &field, char separator) {
+  std::string text = field.DefaultText;
+  std::replace(text.begin(), text.end(), ',', separator);
+  return text;
+}
+
+// The window's default texts, with this separator.
+GenerationParameters Defaults(char separator) {
   GenerationParameters defaults;
   for (const ParameterField &field : ParameterFields)
-    defaults.*field.Text = DefaultTextOf(field);
+    defaults.*field.Text = DefaultTextWith(field, separator);
   defaults.PlaneEnabled = {true, true, true};
   return defaults;
 }
 
-std::string HelpText(const GenerationParameters &defaults) {
+// The dialects by the names --dialect takes.
+struct DialectName {
+  std::string_view Name;
+  korvane::Dialect Dialect;
+};
+constexpr DialectName DialectNames[] = {{"linuxcnc", Dialect::LinuxCnc},
+                                        {"grbl", Dialect::Grbl},
+                                        {"fanuc", Dialect::Fanuc},
+                                        {"ascii", Dialect::Ascii}};
+
+// The feeds --feed takes, in millimetres a minute: written in the general
+// form, they need no exponent.
+constexpr double SmallestFeed = 0.001;
+constexpr double LargestFeed = 1000000;
+
+std::string HelpText(char separator) {
+  const GenerationParameters defaults = Defaults(separator);
   return "Usage: korvane generate [options]\n"
          "Writes one G-code program, as the window's \"G kód készítés\" does, without a window.\n"
          "Numbers are read with the decimal separator of " +
@@ -105,6 +149,22 @@ std::string HelpText(const GenerationParameters &defaults) {
          "                        milliseconds since midnight.\n"
          "  --output <FILE>       Where the program goes; - for standard output. Default:\n"
          "                        quelm.tap.\n"
+         "  --decimal-point       Read and write every number with a decimal point,\n"
+         "                        whatever the locale (most controllers need one).\n"
+         "  --dialect <NAME>      Write the program for this controller, as it takes it:\n"
+         "                        linuxcnc or grbl (decimal points, ASCII comments,\n"
+         "                        G21 G17 G90 G94 before the first move), fanuc (the\n"
+         "                        same between % lines, with the program number O0001\n"
+         "                        and comments in capitals), ascii (the window's file\n"
+         "                        with plain letters for the header's accented ones).\n"
+         "                        Default: the window's file.\n"
+         "  --feed <N>            The feed of every pass in mm/min (0" +
+         std::string(1, separator) +
+         "001 ... 1000000).\n"
+         "                        Default: 800.\n"
+         "  --direction <WAY>     ccw or cw: cw runs every pass the other way round, its\n"
+         "                        angle going negatively, with the same random draws.\n"
+         "                        Default: ccw.\n"
          "  -q, --quiet           No progress and no summary.\n"
          "  --json                Tell the outcome as one JSON object on standard output\n"
          "                        (on standard error when the program goes to standard\n"
@@ -154,8 +214,12 @@ std::optional<std::uint32_t> SeedFrom(const std::string &text) {
 // mistake in how they were written, if any.
 struct Reading {
   GenerateRequest Request;
+  std::array<std::optional<std::string>, std::size(ParameterFields)> Texts;
   std::optional<std::string> Planes;
   std::optional<std::string> Seed;
+  std::optional<std::string> Dialect;
+  std::optional<std::string> Feed;
+  std::optional<std::string> Direction;
   std::vector<std::string> Positional;
   bool Help = false;
   bool Version = false;
@@ -173,7 +237,7 @@ struct Reading {
   void Set(const Option &option, const std::string &value) {
     switch (option.Sets) {
     case Setting::Text:
-      Request.Parameters.*ParameterFields[option.Field].Text = value;
+      Texts[option.Field] = value;
       return;
     case Setting::Planes:
       Planes = value;
@@ -189,6 +253,18 @@ struct Reading {
       return;
     case Setting::Json:
       Request.Json = true;
+      return;
+    case Setting::DecimalPoint:
+      Request.DecimalPoint = true;
+      return;
+    case Setting::Dialect:
+      Dialect = value;
+      return;
+    case Setting::Feed:
+      Feed = value;
+      return;
+    case Setting::Direction:
+      Direction = value;
       return;
     case Setting::Help:
       Help = true;
@@ -246,7 +322,6 @@ void ReadLetters(const std::string &argument, Reading &reading) {
 
 Reading Read(const std::vector<std::string> &arguments) {
   Reading reading;
-  reading.Request.Parameters = Defaults();
   reading.Request.Output = ProgramFile::FileName;
   bool optionsEnded = false;
   for (std::size_t at = 1; at < arguments.size(); ++at) {
@@ -263,10 +338,49 @@ Reading Read(const std::vector<std::string> &arguments) {
   return reading;
 }
 
+// The separator the texts and the feed are read with.
+char SeparatorOf(const Reading &reading) {
+  return reading.Request.DecimalPoint ? '.' : DecimalSeparator();
+}
+
+// The texts given, the window's defaults for the others.
+GenerationParameters TextsOf(const Reading &reading) {
+  GenerationParameters parameters = Defaults(SeparatorOf(reading));
+  for (std::size_t i = 0; i < std::size(ParameterFields); ++i)
+    if (reading.Texts[i])
+      parameters.*ParameterFields[i].Text = *reading.Texts[i];
+  return parameters;
+}
+
+std::optional<Dialect> DialectFrom(const std::string &name) {
+  const auto *found = std::find_if(std::begin(DialectNames), std::end(DialectNames),
+                                   [&](const DialectName &entry) { return entry.Name == name; });
+  return found == std::end(DialectNames) ? std::nullopt : std::optional(found->Dialect);
+}
+
+std::optional<double> FeedFrom(const std::string &text, char separator) {
+  try {
+    const double feed = ParseNumber(text, separator);
+    if (feed >= SmallestFeed && feed <= LargestFeed)
+      return feed;
+  } catch (const UserError &) {
+  }
+  return std::nullopt;
+}
+
+std::optional<Rotation> RotationFrom(const std::string &way) {
+  if (way == "ccw")
+    return Rotation::CounterClockwise;
+  if (way == "cw")
+    return Rotation::Clockwise;
+  return std::nullopt;
+}
+
 // The first mistake in the values, once the arguments were read well.
 std::string ValueMistake(Reading &reading) {
   if (!reading.Positional.empty())
     return "unexpected argument '" + reading.Positional.front() + "'";
+  reading.Request.Parameters = TextsOf(reading);
   if (reading.Planes) {
     const std::optional<std::string> wrong =
         ReadPlanes(*reading.Planes, reading.Request.Parameters.PlaneEnabled);
@@ -277,6 +391,25 @@ std::string ValueMistake(Reading &reading) {
     reading.Request.Seed = SeedFrom(*reading.Seed);
     if (!reading.Request.Seed)
       return "the seed must be a whole number from 0 to 4294967295";
+  }
+  if (reading.Dialect) {
+    const std::optional<Dialect> dialect = DialectFrom(*reading.Dialect);
+    if (!dialect)
+      return "the dialect must be one of linuxcnc, grbl, fanuc and ascii";
+    reading.Request.Form.Dialect = *dialect;
+  }
+  if (reading.Feed) {
+    const std::optional<double> feed = FeedFrom(*reading.Feed, SeparatorOf(reading));
+    if (!feed)
+      return "the feed must be a number from 0" + std::string(1, SeparatorOf(reading)) +
+             "001 to 1000000";
+    reading.Request.Form.Feed = *feed;
+  }
+  if (reading.Direction) {
+    const std::optional<Rotation> rotation = RotationFrom(*reading.Direction);
+    if (!rotation)
+      return "the direction must be ccw or cw";
+    reading.Request.Rotation = *rotation;
   }
   return "";
 }
@@ -309,7 +442,7 @@ ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments) {
   if (!reading.Mistake.empty())
     return UsageMistake(reading.Mistake, reading.Request, reading.Hint);
   if (reading.Help)
-    return Answer(HelpText(Defaults()));
+    return Answer(HelpText(SeparatorOf(reading)));
   if (reading.Version)
     return Answer(VersionAnswer());
   const std::string mistake = ValueMistake(reading);

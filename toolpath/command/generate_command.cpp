@@ -74,8 +74,9 @@ std::optional<RunOutcome> GenerateUnguarded(const GenerationParameters &paramete
   if (progress)
     sinks.push_back(&*progress);
   try {
-    file.Open(numbers, surroundings.FileName.c_str(), progress ? &*progress : nullptr);
-    RunPasses(numbers, bounds, parameters.PlaneEnabled, sinks, random);
+    file.Open(numbers, surroundings.FileName.c_str(), progress ? &*progress : nullptr,
+              {surroundings.Dialect, surroundings.Feed});
+    RunPasses(numbers, bounds, parameters.PlaneEnabled, sinks, random, surroundings.Rotation);
     file.Finish();
   } catch (...) {
     file.Abandon();

@@ -2,6 +2,7 @@
 #include "generation/program_file.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "numbers/number_text.h"
 #include "runtime/decimal_separator.h"
@@ -21,20 +22,70 @@ constexpr std::size_t LongestHeaderCaption = [] {
   return longest;
 }();
 
+// The plain letter beneath each accented letter of the header's captions
+// (their Windows-1250 bytes): á, é, ó, ö, ü.
+char PlainLetter(char letter) {
+  switch (static_cast<unsigned char>(letter)) {
+  case 0xE1:
+    return 'a';
+  case 0xE9:
+    return 'e';
+  case 0xF3:
+  case 0xF6:
+    return 'o';
+  case 0xFC:
+    return 'u';
+  default:
+    return letter;
+  }
+}
+
+// The caption as the dialect writes it: as stored for the window's file,
+// in plain ASCII letters for the others, in capitals for Fanuc's, whose
+// memory card input drops small letters.
+std::string CaptionIn(Dialect dialect, std::string_view caption) {
+  std::string written(caption);
+  if (dialect == Dialect::Design)
+    return written;
+  for (char &letter : written) {
+    letter = PlainLetter(letter);
+    if (dialect == Dialect::Fanuc)
+      letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  }
+  return written;
+}
+
+// "G1 F" and the feed in the general form, which for 800 is the window's
+// "G1 F800".
+std::string PassStartWith(double feed, char separator) {
+  char number[NumberTextCapacity];
+  const char *end = AppendGeneral(number, feed, separator);
+  return "G1 F" + std::string(number, static_cast<std::size_t>(end - number)) + "\r\n";
+}
+
 } // namespace
 
-void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWaiter *waiter) {
-  Separator = DecimalSeparator();
+void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWaiter *waiter,
+                       const ProgramForm &form) {
+  Dialect = form.Dialect;
+  Separator = WritesDecimalPoint(Dialect) ? '.' : DecimalSeparator();
+  PassStart = PassStartWith(form.Feed, Separator);
   File.emplace(name, waiter);
   Written = 0;
+  if (Dialect == Dialect::Fanuc) {
+    WriteLine(PercentLine);
+    WriteLine(ProgramNumberLine);
+  }
   for (const ParameterField &field : ParameterFields)
-    WriteHeaderLine(field.HeaderCaption, numbers.*field.Value);
+    WriteHeaderLine(CaptionIn(Dialect, field.HeaderCaption), numbers.*field.Value);
+  if (WritesDecimalPoint(Dialect))
+    WriteLine(ModesLine);
   WriteLine(StartLine);
 }
 
 void ProgramFile::BeginPass(Plane, bool enabled) {
   if (enabled)
-    WriteLine(PassStartLine);
+    WriteLine(PassStart);
 }
 
 void ProgramFile::AddPoint(const PathPoint &point) {
@@ -60,6 +111,8 @@ void ProgramFile::EndPass(Plane, bool enabled) {
 
 void ProgramFile::Finish() {
   WriteLine(EndLine);
+  if (Dialect == Dialect::Fanuc)
+    WriteLine(PercentLine);
   File->Close();
   File.reset();
 }

@@ -57,9 +57,9 @@ PathPoint MakePoint(Plane plane, double circleX, double circleY, double axialOff
 class PassRunner {
 public:
   PassRunner(const ToolpathNumbers &numbers, const StepBounds &bounds,
-             std::span<PathSink *const> sinks, RandomSource &random)
+             std::span<PathSink *const> sinks, RandomSource &random, Rotation rotation)
       : Numbers(numbers), Bounds(bounds), Sinks(sinks), Random(random),
-        EndAngle(PassEndAngle(numbers)) {}
+        EndAngle(PassEndAngle(numbers)), Clockwise(rotation == Rotation::Clockwise) {}
 
   void RunPass(Plane plane, bool enabled) {
     double angle = 0;
@@ -96,7 +96,9 @@ private:
     const double axialOffset = StoreDouble(direction.Sine * deviation);
     const SineCosine onCircle = SinCos(DegToRad(angle));
     const double circleX = StoreDouble(onCircle.Cosine * pathRadius);
-    const double circleY = StoreDouble(onCircle.Sine * pathRadius);
+    // sin(-a) = -sin(a): clockwise takes the same sine with its sign turned.
+    const double counterClockwiseY = StoreDouble(onCircle.Sine * pathRadius);
+    const double circleY = Clockwise ? -counterClockwiseY : counterClockwiseY;
     PathPoint point = MakePoint(plane, circleX, circleY, axialOffset, Numbers.ZFactor);
     point.Angle = angle;
     return point;
@@ -107,6 +109,7 @@ private:
   std::span<PathSink *const> Sinks;
   RandomSource &Random;
   const Extended EndAngle;
+  const bool Clockwise;
 };
 
 } // namespace
@@ -122,8 +125,8 @@ StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &ena
 }
 
 void RunPasses(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
-               std::span<PathSink *const> sinks, RandomSource &random) {
-  PassRunner runner(numbers, bounds, sinks, random);
+               std::span<PathSink *const> sinks, RandomSource &random, Rotation rotation) {
+  PassRunner runner(numbers, bounds, sinks, random, rotation);
   for (Plane plane : Planes)
     runner.RunPass(plane, enabled[plane]);
 }

@@ -18,6 +18,11 @@ char SeparatorFromUserLocale() {
   return separator;
 }
 
+bool &PointKept() {
+  static bool kept = false;
+  return kept;
+}
+
 char &CurrentSeparator() {
   static char separator = SeparatorFromUserLocale();
   return separator;
@@ -27,7 +32,14 @@ char &CurrentSeparator() {
 
 char DecimalSeparator() { return CurrentSeparator(); }
 
-void ReadDecimalSeparator() { CurrentSeparator() = SeparatorFromUserLocale(); }
+void ReadDecimalSeparator() { CurrentSeparator() = PointKept() ? '.' : SeparatorFromUserLocale(); }
+
+void KeepDecimalPoint() {
+  PointKept() = true;
+  CurrentSeparator() = '.';
+}
+
+bool DecimalPointKept() { return PointKept(); }
 
 void SetDecimalSeparator(char separator) { CurrentSeparator() = separator; }
 

@@ -14,13 +14,18 @@ namespace korvane {
 // What `korvane generate` was asked for: the five texts and the ticked
 // planes exactly as the window would hold them, the seed (none: the clock's),
 // the output file's name as given ("-": standard output), whether to say
-// nothing on success and whether to tell the outcome as JSON.
+// nothing on success and whether to tell the outcome as JSON, whether every
+// number is read and written with a point, the program's dialect and feed,
+// and which way round the passes go.
 struct GenerateRequest {
   GenerationParameters Parameters;
   std::optional<std::uint32_t> Seed;
   std::string Output;
   bool Quiet = false;
   bool Json = false;
+  bool DecimalPoint = false;
+  ProgramForm Form;
+  korvane::Rotation Rotation = Rotation::CounterClockwise;
 };
 
 // The output name that stands for standard output.
@@ -52,7 +57,8 @@ const char *OptionNameOf(std::size_t fieldIndex);
 // alone or together ("-qh"), and "--" before arguments that are no options.
 // Every argument is taken as bytes and every text and name keeps them
 // unchanged, whatever their encoding. The default Z factor is
-// "0" and "5" joined by the decimal separator in force.
+// "0" and "5" joined by the decimal separator in force, or by a point under
+// --decimal-point; the feed is read with the same separator.
 ParsedOptions ParseGenerateOptions(const std::vector<std::string> &arguments);
 
 } // namespace korvane

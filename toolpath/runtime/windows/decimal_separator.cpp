@@ -19,6 +19,11 @@ char SeparatorFromUserSettings() {
   return static_cast<char>(separator[0]);
 }
 
+bool &PointKept() {
+  static bool kept = false;
+  return kept;
+}
+
 char &CurrentSeparator() {
   static char separator = SeparatorFromUserSettings();
   return separator;
@@ -28,7 +33,14 @@ char &CurrentSeparator() {
 
 char DecimalSeparator() { return CurrentSeparator(); }
 
-void ReadDecimalSeparator() { CurrentSeparator() = SeparatorFromUserSettings(); }
+void ReadDecimalSeparator() { CurrentSeparator() = PointKept() ? '.' : SeparatorFromUserSettings(); }
+
+void KeepDecimalPoint() {
+  PointKept() = true;
+  CurrentSeparator() = '.';
+}
+
+bool DecimalPointKept() { return PointKept(); }
 
 void SetDecimalSeparator(char separator) { CurrentSeparator() = separator; }
 

@@ -50,13 +50,18 @@ inline constexpr const char *MissingDataText = "Hiányzó adatok!";
 // What a run takes from its surroundings besides the record: its seed (none:
 // the clock's milliseconds since midnight), the free space for its file, who
 // follows its progress (none: it simply runs to the end), the name of its
-// file and the clock a run without a seed reads.
+// file, the clock a run without a seed reads, the form of its program
+// (dialect and feed; the window's file unless told) and which way round its
+// passes go.
 struct RunSurroundings {
   std::optional<std::uint32_t> Seed;
   FreeSpaceProbe FreeSpace = SpaceForFile;
   RunObserver *Observer = nullptr;
   std::string FileName = ProgramFile::FileName;
   RealTimeClock Clock = RealTimeNow;
+  korvane::Dialect Dialect = Dialect::Design;
+  double Feed = DefaultFeed;
+  korvane::Rotation Rotation = Rotation::CounterClockwise;
 };
 
 // What a completed run did: the seed it drew with, the points of each pass

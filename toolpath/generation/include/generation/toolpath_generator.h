@@ -37,10 +37,19 @@ private:
 // by 0, so the pass would never end).
 StepBounds CheckStepBounds(const ToolpathNumbers &numbers, const PlaneFlags &enabled);
 
+// Which way round every pass goes in its plane: counter-clockwise, the
+// window's way, from the plane's first axis towards its second (X to Y, Y
+// to Z, X to Z), or clockwise, the other way round. A clockwise pass is
+// the counter-clockwise one with the same draws and its angle taken
+// negatively: every point's circle Y is negated, which is machine Y on the
+// X-Y and Y-Z passes and machine Z on the X-Z pass.
+enum class Rotation { CounterClockwise, Clockwise };
+
 // Runs the three passes, handing every event to each sink in list order
 // before the next event is made. Each point draws, in this order, the
 // direction, the angle step and the deviation from random.
 void RunPasses(const ToolpathNumbers &numbers, const StepBounds &bounds, const PlaneFlags &enabled,
-               std::span<PathSink *const> sinks, RandomSource &random);
+               std::span<PathSink *const> sinks, RandomSource &random,
+               Rotation rotation = Rotation::CounterClockwise);
 
 } // namespace korvane

@@ -12,8 +12,14 @@ char DecimalSeparator();
 
 // Reads the separator again from the user's current locale settings: the
 // locale's one-byte decimal point, or '.' when the locale is unknown or its
-// decimal point is not a single byte.
+// decimal point is not a single byte; the point once KeepDecimalPoint was
+// called.
 void ReadDecimalSeparator();
+
+// Makes the separator the point for the rest of the process, whatever the
+// settings say and however often they are read again (--decimal-point).
+void KeepDecimalPoint();
+bool DecimalPointKept();
 
 // Sets the separator directly (tests, and hosts with settings of their own).
 void SetDecimalSeparator(char separator);
