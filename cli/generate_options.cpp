@@ -395,20 +395,20 @@ std::string ValueMistake(Reading &reading) {
   if (reading.Dialect) {
     const std::optional<Dialect> dialect = DialectFrom(*reading.Dialect);
     if (!dialect)
-      return "the dialect must be one of linuxcnc, grbl, fanuc and ascii";
+      return "--dialect: '" + *reading.Dialect + "' is not one of linuxcnc, grbl, fanuc and ascii";
     reading.Request.Form.Dialect = *dialect;
   }
   if (reading.Feed) {
     const std::optional<double> feed = FeedFrom(*reading.Feed, SeparatorOf(reading));
     if (!feed)
-      return "the feed must be a number from 0" + std::string(1, SeparatorOf(reading)) +
-             "001 to 1000000";
+      return "--feed: '" + *reading.Feed + "' is not a number from 0" +
+             std::string(1, SeparatorOf(reading)) + "001 to 1000000";
     reading.Request.Form.Feed = *feed;
   }
   if (reading.Direction) {
     const std::optional<Rotation> rotation = RotationFrom(*reading.Direction);
     if (!rotation)
-      return "the direction must be ccw or cw";
+      return "--direction: '" + *reading.Direction + "' is not one of ccw and cw";
     reading.Request.Rotation = *rotation;
   }
   return "";

@@ -108,6 +108,78 @@ TEST(GenerateOptions, ReadsEveryFormOfAValue) {
   EXPECT_EQ(request({}).Parameters.ZFactorText, "0.5");
 }
 
+// The program's form: --decimal-point reads the feed and makes the
+// default Z factor with a point even under a comma, a text given stays as
+// typed; the dialects by name; the feed with the separator in force, at its
+// limits; the two directions. The defaults are the window's file.
+TEST(GenerateOptions, ReadsTheProgramsForm) {
+  SetDecimalSeparator(',');
+  const struct {
+    std::vector<std::string> Options;
+    bool DecimalPoint;
+    std::string ZFactor;
+    korvane::Dialect Dialect;
+    double Feed;
+    korvane::Rotation Rotation;
+  } rows[] = {
+      {{}, false, "0,5", Dialect::Design, 800, Rotation::CounterClockwise},
+      {{"--decimal-point"}, true, "0.5", Dialect::Design, 800, Rotation::CounterClockwise},
+      {{"--z-factor", "1,5", "--decimal-point"}, true, "1,5", Dialect::Design, 800,
+       Rotation::CounterClockwise},
+      {{"--decimal-point", "--feed", "1500.25"}, true, "0.5", Dialect::Design, 1500.25,
+       Rotation::CounterClockwise},
+      {{"--feed=1200,5"}, false, "0,5", Dialect::Design, 1200.5, Rotation::CounterClockwise},
+      {{"--feed", "0,001"}, false, "0,5", Dialect::Design, 0.001, Rotation::CounterClockwise},
+      {{"--feed", "1E6"}, false, "0,5", Dialect::Design, 1e6, Rotation::CounterClockwise},
+      {{"--dialect", "linuxcnc"}, false, "0,5", Dialect::LinuxCnc, 800,
+       Rotation::CounterClockwise},
+      {{"--dialect=grbl"}, false, "0,5", Dialect::Grbl, 800, Rotation::CounterClockwise},
+      {{"--dialect", "fanuc"}, false, "0,5", Dialect::Fanuc, 800, Rotation::CounterClockwise},
+      {{"--dialect", "ascii"}, false, "0,5", Dialect::Ascii, 800, Rotation::CounterClockwise},
+      {{"--direction", "cw"}, false, "0,5", Dialect::Design, 800, Rotation::Clockwise},
+      {{"--direction=ccw"}, false, "0,5", Dialect::Design, 800, Rotation::CounterClockwise},
+  };
+  for (const auto &row : rows) {
+    const ParsedOptions parsed = Parse(row.Options);
+    const std::string trace = row.Options.empty() ? "none" : row.Options.back();
+    ASSERT_TRUE(parsed.Request) << trace << ": " << parsed.Answer;
+    EXPECT_EQ(parsed.Request->DecimalPoint, row.DecimalPoint) << trace;
+    EXPECT_EQ(parsed.Request->Parameters.ZFactorText, row.ZFactor) << trace;
+    EXPECT_EQ(parsed.Request->Form.Dialect, row.Dialect) << trace;
+    EXPECT_EQ(parsed.Request->Form.Feed, row.Feed) << trace;
+    EXPECT_EQ(parsed.Request->Rotation, row.Rotation) << trace;
+  }
+}
+
+// A dialect, feed or direction that is none is a usage mistake naming its
+// option; the feed's range is told with the separator it is read with.
+TEST(GenerateOptions, RefusesAFormThatIsNone) {
+  SetDecimalSeparator(',');
+  const struct {
+    std::vector<std::string> Options;
+    std::string Mistake;
+  } rows[] = {
+      {{"--dialect", "LinuxCNC"}, "--dialect: 'LinuxCNC' is not one of linuxcnc, grbl, fanuc and ascii"},
+      {{"--dialect="}, "--dialect: '' is not one of linuxcnc, grbl, fanuc and ascii"},
+      {{"--feed", "0"}, "--feed: '0' is not a number from 0,001 to 1000000"},
+      {{"--feed", "-800"}, "--feed: '-800' is not a number from 0,001 to 1000000"},
+      {{"--feed", "1000001"}, "--feed: '1000001' is not a number from 0,001 to 1000000"},
+      {{"--feed", "1200.5"}, "--feed: '1200.5' is not a number from 0,001 to 1000000"},
+      {{"--feed", "1E400"}, "--feed: '1E400' is not a number from 0,001 to 1000000"},
+      {{"--decimal-point", "--feed", "1200,5"},
+       "--feed: '1200,5' is not a number from 0.001 to 1000000"},
+      {{"--direction", "clockwise"}, "--direction: 'clockwise' is not one of ccw and cw"},
+      {{"--decimal-point=1"}, "unexpected value after '--decimal-point'"},
+      {{"--feed"}, "missing value after '--feed'"},
+  };
+  for (const auto &row : rows) {
+    const ParsedOptions parsed = Parse(row.Options);
+    EXPECT_FALSE(parsed.Request) << row.Mistake;
+    EXPECT_EQ(parsed.ExitCode, 2) << row.Mistake;
+    EXPECT_EQ(parsed.Answer, UsageText(row.Mistake, "")) << row.Mistake;
+  }
+}
+
 // One-letter options alone or together, and the answers.
 TEST(GenerateOptions, AnswersHelpAndVersion) {
   for (const std::vector<std::string> &options :
