@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/window_options.h"
 #include "cli/generate_options.h"
 
 namespace korvane {
@@ -21,8 +22,10 @@ constexpr const char *HelpText =
     "with generate, writes one program without a window (see korvane generate --help).\n"
     "\n"
     "Options:\n"
-    "  -h, --help     Show these options and exit.\n"
-    "  -v, --version  Show the version and exit.\n";
+    "  --decimal-point  Read and write every number with a decimal point, whatever\n"
+    "                   the locale; the Z factor starts as 0.5.\n"
+    "  -h, --help       Show these options and exit.\n"
+    "  -v, --version    Show the version and exit.\n";
 
 
 // Qt's own options, which the window program takes (with one dash or two):
@@ -78,7 +81,8 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[]) {
     return 2;
   }
   for (int i = 1; i < argc;) {
-    const int length = argv[i][0] == '-' ? QtOptionLength(i, argc, argv) : 1;
+    const bool windowOption = std::strcmp(argv[i], DecimalPointOption) == 0;
+    const int length = argv[i][0] == '-' && !windowOption ? QtOptionLength(i, argc, argv) : 1;
     if (length == 0) {
       std::fprintf(stderr, "korvane: unknown option '%s'\nTry 'korvane --help'.\n", argv[i]);
       return 2;

@@ -8,6 +8,7 @@
 
 #include "app/display_start.h"
 #include "app/window_icon.h"
+#include "app/window_options.h"
 #include "cli/process_signals.h"
 #include "files/output_file.h"
 #include "files/rollback_journal.h"
@@ -49,6 +50,7 @@ int RunWindow(int argc, char *argv[], const std::vector<std::string> &undone) {
 // The window's own program, which `korvane` starts when it is to open the
 // window.
 int main(int argc, char *argv[]) {
+  korvane::TakeWindowOptions(argc, argv);
   const std::vector<std::string> undone = korvane::RollBackCutOffRuns();
   korvane::IgnoreWriteSignals();
   // A lost display ends the process through exit(): files still being

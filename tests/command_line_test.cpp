@@ -394,8 +394,9 @@ std::vector<std::string> ListedOptions(const std::string &help) {
 TEST_F(CommandLineTest, EveryOptionTheHelpListsDoesWhatItSays) {
   const std::map<std::string, std::string> values = {
       {"--radius", "20"},  {"--deviation", "1"}, {"--angle-step", "3"}, {"--revolutions", "2"},
-      {"--z-factor", "1"}, {"--planes", "xz"},   {"--seed", "12"},      {"--output", "walk.tap"}};
-  const std::set<std::string> runsAlone = {"-q", "--quiet", "--json"};
+      {"--z-factor", "1"}, {"--planes", "xz"},   {"--seed", "12"},      {"--output", "walk.tap"},
+      {"--dialect", "grbl"}, {"--feed", "1200"}, {"--direction", "cw"}};
+  const std::set<std::string> runsAlone = {"-q", "--quiet", "--json", "--decimal-point"};
   const std::set<std::string> help = {"-h", "--help"};
   const std::set<std::string> version = {"-v", "--version"};
   for (const std::vector<std::string> &command :
@@ -410,6 +411,17 @@ TEST_F(CommandLineTest, EveryOptionTheHelpListsDoesWhatItSays) {
       arguments.push_back(option);
       if (values.count(option) != 0)
         arguments.push_back(values.at(option));
+      // The window's own option opens the window (window_decimal_point_test
+      // tries it): on Linux, without a display here, it is told that one is
+      // needed, no usage mistake; Windows would open the window.
+      if (command.size() == 1 && option == "--decimal-point") {
+#ifndef _WIN32
+        const auto opening = RunProgram(arguments, Headless(Comma.Locale));
+        EXPECT_EQ(opening.Status, ExitStatus::Exited(1));
+        EXPECT_EQ(opening.Error.rfind("Korvane needs a display", 0), 0u) << opening.Error;
+#endif
+        continue;
+      }
       const auto result = RunProgram(arguments, Headless(Comma.Locale));
       EXPECT_EQ(result.Status, Success) << option << ": " << result.Error;
       if (help.count(option) != 0 || version.count(option) != 0) {

@@ -324,10 +324,13 @@ void TForm1::AttachHandlers() {
 }
 
 // The fields start with the same texts in every locale ("0,5" even where
-// the separator is a point: a press there then says so).
+// the separator is a point: a press there then says so), but for a point
+// asked for on the command line, where the defaults are a run's ("0.5").
 void TForm1::OnCreate() {
   for (std::size_t i = 0; i < std::size(FieldPlaces); ++i)
-    (this->*FieldPlaces[i].Edit)->setText(QString::fromUtf8(ParameterFields[i].DefaultText));
+    (this->*FieldPlaces[i].Edit)
+        ->setText(QString::fromStdString(DecimalPointKept() ? DefaultTextOf(ParameterFields[i])
+                                                            : ParameterFields[i].DefaultText));
   Edit1->selectAll();
   Parameters.PlaneEnabled = {true, true, true};
   PlaneColor = PassColors;

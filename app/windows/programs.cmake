@@ -12,7 +12,8 @@ add_library(regional_settings_filter STATIC windows/regional_settings_filter.cpp
 target_link_libraries(regional_settings_filter PUBLIC Qt6::Widgets)
 target_include_directories(regional_settings_filter PUBLIC ${PROJECT_SOURCE_DIR})
 
-qt_add_executable(korvane-window WIN32 windows/window_main.cpp window_icon.cpp ${icon_files}
+qt_add_executable(korvane-window WIN32 windows/window_main.cpp window_icon.cpp window_options.cpp
+                  ${icon_files}
                   ${resources})
 target_compile_definitions(korvane-window PRIVATE KORVANE_DESKTOP_ID="${KORVANE_ID}"
                                                   KORVANE_CONSOLE_PROGRAM="korvane.exe")

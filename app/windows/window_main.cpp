@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/window_icon.h"
+#include "app/window_options.h"
 #include "app/windows/regional_settings_filter.h"
 #include "files/output_file.h"
 #include "runtime/decimal_separator.h"
@@ -14,6 +15,7 @@
 // The window's own program. The dialogs bear the name of the console
 // program beside it, korvane, which the user knows.
 int main(int argc, char *argv[]) {
+  korvane::TakeWindowOptions(argc, argv);
   std::atexit(korvane::AbandonUnfinishedFiles);
   QCoreApplication::setApplicationName(
       QString::fromStdString(korvane::ApplicationTitle(KORVANE_CONSOLE_PROGRAM)));
