@@ -159,8 +159,9 @@ int Tell(const GenerateRequest &request, const Ending &ending) {
   if (!request.Quiet && !(request.Json && programToStandardOutput))
     Say(Summary(request, *ending.Outcome));
   if (HintAtDecimalPoint(request))
-    Say("the numbers have decimal commas; most controllers need a decimal point: "
-        "add --decimal-point or --dialect");
+    Say(request.Output +
+        " has decimal commas; most controllers need a decimal point: add --decimal-point "
+        "(or a --dialect)");
   if (request.Json &&
       !Print(JsonStream(programToStandardOutput), JsonOutcome(request, *ending.Outcome)))
     return 1;

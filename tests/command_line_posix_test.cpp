@@ -335,6 +335,63 @@ TEST_F(CommandLinePosixTest, ProgressBarOnATerminal) {
   EXPECT_NE(shown.find(" %"), std::string::npos) << shown;
 }
 
+// Everything a program run to its end showed on a terminal that was its
+// standard error.
+std::string ShownOnATerminal(const std::vector<std::string> &arguments,
+                             const std::vector<std::string> &environment) {
+  int terminal = -1;
+  int side = -1;
+  if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+    return "no terminal";
+  const pid_t child = testing::StartProgram(arguments, environment, side);
+  close(side);
+  std::string shown;
+  char chunk[256];
+  for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;)
+    shown.append(chunk, static_cast<std::size_t>(got));
+  EXPECT_EQ(testing::WaitForExit(child), Success) << shown;
+  close(terminal);
+  return shown;
+}
+
+// Someone at a terminal who is given a file with decimal commas is told, in
+// one line after the summary, that most controllers need a point and how to
+// have one; not under --quiet or --json, not for a program with points, nor
+// for one that goes to standard output.
+TEST_F(CommandLinePosixTest, DecimalCommasInAFileAreHintedAtOnATerminal) {
+  const std::string hint = "korvane: quelm.tap has decimal commas; most controllers need a "
+                           "decimal point: add --decimal-point (or a --dialect)\r\n";
+  const struct {
+    const char *Locale;
+    std::vector<std::string> Options;
+    bool Hinted;
+  } rows[] = {
+      {Comma, {}, true},
+      {Comma, {"--dialect", "ascii"}, true},
+      {Comma, {"--quiet"}, false},
+      {Comma, {"--json"}, false},
+      {Comma, {"--decimal-point"}, false},
+      {Comma, {"--dialect", "linuxcnc"}, false},
+      {Comma, {"--dialect", "fanuc"}, false},
+      {Comma, {"--output", "-"}, false},
+      {"en_US.UTF-8", {}, false},
+  };
+  for (const auto &row : rows) {
+    // A short run, its number written as the run reads it.
+    const bool point = std::string(row.Locale) != Comma || row.Options == std::vector<std::string>{"--decimal-point"};
+    std::vector<std::string> options = row.Options;
+    options.insert(options.end(), {"--revolutions", point ? "0.01" : "0,01"});
+    const std::string shown = ShownOnATerminal(Command(options), Headless(row.Locale));
+    SCOPED_TRACE(row.Locale + (row.Options.empty() ? "" : " " + row.Options.front()));
+    const std::size_t at = shown.find(hint);
+    EXPECT_EQ(at != std::string::npos, row.Hinted) << shown;
+    if (row.Hinted && at != std::string::npos) {
+      EXPECT_LT(shown.find("korvane: wrote quelm.tap ("), at) << "after the summary";
+      EXPECT_EQ(at + hint.size(), shown.size()) << "the hint is the last line";
+    }
+  }
+}
+
 // Without a display it can use, the window's program says so and how to run
 // it; a command does not need one.
 TEST_F(CommandLinePosixTest, WindowWithoutADisplayTellsHowToRunIt) {

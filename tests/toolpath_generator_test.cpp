@@ -66,6 +66,45 @@ TEST(ToolpathGenerator, WorkedExampleInEveryPass) {
     EXPECT_EQ(random.Bounds[i], stepBounds[i % 3]) << "draw " << i;
 }
 
+// Clockwise, the same draws take every pass the other way round: the angle
+// goes 30 and 90 degrees negatively, so the circle's Y is -R sin(a), which
+// lands in machine Y on the X-Y and Y-Z passes and, times the Z factor, in
+// Z on the X-Z pass; the progress angle still counts up, and the draws asked
+// for are the counter-clockwise run's.
+TEST(ToolpathGenerator, ClockwiseTakesTheAngleNegatively) {
+  const ToolpathNumbers quarter{30, 2, 90, 0.25, 0.5};
+  // Each point: direction 0 (no axial offset), angle step, deviation 0.
+  const std::vector<std::uint32_t> draws{0, 300000, 0, 0, 600000, 0};
+  std::vector<std::uint32_t> script;
+  for (int pass = 0; pass < 3; ++pass)
+    script.insert(script.end(), draws.begin(), draws.end());
+  ScriptedRandom clockwise(script);
+  ScriptedRandom counterClockwise(script);
+  RecordingSink sink;
+  PathSink *sinks[] = {&sink};
+  RunPasses(quarter, CheckStepBounds(quarter, AllPlanes), AllPlanes, sinks, clockwise,
+            Rotation::Clockwise);
+  RunScripted(quarter, AllPlanes, counterClockwise);
+  EXPECT_EQ(clockwise.Bounds, counterClockwise.Bounds);
+  ASSERT_EQ(sink.Points.size(), 6u);
+  const long double pi = std::acos(-1.0L);
+  for (std::size_t i = 0; i < sink.Points.size(); ++i) {
+    const PathPoint &point = sink.Points[i];
+    const long double angle = i % 2 == 0 ? 30 : 90;
+    const long double x = 30 * std::cos(angle * pi / 180);
+    const long double y = -30 * std::sin(angle * pi / 180);
+    const struct {
+      long double X, Y, Z;
+    } expected[] = {{x, y, 0}, {0, y, 0.5L * x}, {x, 0, 0.5L * y}};
+    const auto &machine = expected[i / 2];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(point.Angle, angle);
+    EXPECT_NEAR(point.X, machine.X, 1e-12);
+    EXPECT_NEAR(point.Y, machine.Y, 1e-12);
+    EXPECT_NEAR(static_cast<double>(point.Z), machine.Z, 1e-12);
+  }
+}
+
 TEST(ToolpathGenerator, ZIsTheUnroundedExtendedProduct) {
   ScriptedRandom random({4321, 15000, 12345});
   const ToolpathNumbers numbers{30, 2, 2, 0.004, 0.1};
