@@ -20,8 +20,12 @@ char OtherSeparator() { return DecimalSeparator() == ',' ? '.' : ','; }
 std::string SeparatorHint(const std::string &text) {
   std::string mended = text;
   std::replace(mended.begin(), mended.end(), OtherSeparator(), DecimalSeparator());
-  return std::string("numbers are read here with a decimal ") +
-         (DecimalSeparator() == ',' ? "comma" : "point") + " (by the locale): write " + mended;
+  if (DecimalPointKept())
+    return "numbers are read here with a decimal point (by --decimal-point): write " + mended;
+  if (DecimalSeparator() == ',')
+    return "numbers are read here with a decimal comma (by the locale): write " + mended +
+           ", or add --decimal-point";
+  return "numbers are read here with a decimal point (by the locale): write " + mended;
 }
 
 std::string ValueHint(const ValueError &failure, const GenerateRequest &request) {

@@ -220,7 +220,11 @@ TEST_F(CommandLineTest, ErrorsWithoutACauseGetAHint) {
        "  numbers are read here with a decimal point (by the locale): write 12.5\n"},
       {{"--z-factor", "0.5"}, Comma,
        "korvane: --z-factor: '0.5' is not a valid floating point value.\n"
-       "  numbers are read here with a decimal comma (by the locale): write 0,5\n"},
+       "  numbers are read here with a decimal comma (by the locale): write 0,5, or add "
+       "--decimal-point\n"},
+      {{"--decimal-point", "--radius", "12,5"}, Comma,
+       "korvane: --radius: '12,5' is not a valid floating point value.\n"
+       "  numbers are read here with a decimal point (by --decimal-point): write 12.5\n"},
       {{"--radius", "x"}, Comma, "korvane: --radius: 'x' is not a valid floating point value.\n"},
       {{"--output", "."}, Comma,
        "korvane: .: File access denied.\n"

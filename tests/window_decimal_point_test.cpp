@@ -3,7 +3,8 @@
 // arguments Qt reads, and from then on every number is read and written
 // with a point under a comma locale, a change of the settings included; the
 // Z factor starts as "0.5", so the defaults make a run. A program of its
-// own, for the point it keeps is the process's.
+// own, for the point it keeps is the process's, and one test, which looks
+// first at the window's program without the option.
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
@@ -30,6 +31,17 @@ TEST(WindowDecimalPoint, KeepsThePointUnderACommaLocale) {
   char program[] = "korvane-window";
   char option[] = "--decimal-point";
   char qtOption[] = "-reverse";
+  // Without the option the arguments stay as they are and the comma locale's
+  // separator holds.
+  char *plainArgv[] = {program, qtOption, nullptr};
+  int plainArgc = 2;
+  TakeWindowOptions(plainArgc, plainArgv);
+  EXPECT_EQ(plainArgc, 2);
+  EXPECT_STREQ(plainArgv[1], "-reverse");
+  ReadDecimalSeparator();
+  EXPECT_EQ(DecimalSeparator(), ',');
+  EXPECT_FALSE(DecimalPointKept());
+
   char *argv[] = {program, qtOption, option, nullptr};
   int argc = 3;
   TakeWindowOptions(argc, argv);
@@ -55,24 +67,6 @@ TEST(WindowDecimalPoint, KeepsThePointUnderACommaLocale) {
   EXPECT_NE(file.find("(Z szorz\xF3:0.5)\r\n"), std::string::npos);
   EXPECT_NE(file.find("\r\nX29."), std::string::npos) << file.substr(0, 200);
   EXPECT_EQ(file.find(','), std::string::npos);
-}
-
-// Without the option the arguments stay as they are and the point is not
-// kept: the comma locale's separator holds.
-TEST(WindowDecimalPoint, WithoutTheOptionTheLocaleHolds) {
-  testing::LocaleGuard locale;
-  if (!locale.UseProcessLocale("hu_HU.UTF-8"))
-    GTEST_SKIP() << "hu_HU.UTF-8 is not installed";
-  char program[] = "korvane-window";
-  char qtOption[] = "-reverse";
-  char *argv[] = {program, qtOption, nullptr};
-  int argc = 2;
-  TakeWindowOptions(argc, argv);
-  EXPECT_EQ(argc, 2);
-  EXPECT_STREQ(argv[1], "-reverse");
-  ReadDecimalSeparator();
-  EXPECT_EQ(DecimalSeparator(), ',');
-  EXPECT_FALSE(DecimalPointKept());
 }
 
 } // namespace
