@@ -123,7 +123,8 @@ std::string HelpText(char separator) {
          "Numbers are read with the decimal separator of " +
          std::string(SeparatorSource) +
          ";\n"
-         "the default Z factor is written with it, as in the window.\n"
+         "the default Z factor is written with it, as in the window. Most controllers\n"
+         "need a decimal point: add --decimal-point or a --dialect.\n"
          "\n"
          "Options:\n"
          "  --radius <TEXT>       The radius (\"Rádiusz\"). Default: " +
