@@ -2,7 +2,6 @@
 #include "generation/program_file.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "numbers/number_text.h"
 #include "runtime/decimal_separator.h"
@@ -49,8 +48,10 @@ std::string CaptionIn(Dialect dialect, std::string_view caption) {
     return written;
   for (char &letter : written) {
     letter = PlainLetter(letter);
-    if (dialect == Dialect::Fanuc)
-      letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    // ASCII's capitals alone: the process's locale could give a byte above
+    // 0x7F (a Turkish one makes 'i' a dotted capital I).
+    if (dialect == Dialect::Fanuc && letter >= 'a' && letter <= 'z')
+      letter = static_cast<char>(letter - 'a' + 'A');
   }
   return written;
 }
