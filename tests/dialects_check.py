@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Every dialect's program, for two seeds, under a comma and a point locale,
 as the controllers' rules take it: read by this test's own G-code reader
-(gcode_reader.py) and, where LinuxCNC's interpreter rs274 is installed, by
-it; the moves read equal those of the window's own program for the same
-seed. Then what --feed and --direction change, and nothing else.
+(gcode_reader.py) and, where they are installed, by LinuxCNC's interpreter
+rs274 and bCNC's editor (bcnc_moves.py); the moves read equal those of the
+window's own program for the same seed. Then what --feed and --direction change, and nothing else.
 
 Usage: dialects_check.py KORVANE_PROGRAM"""
 
+import json
 import math
 import os
 import re
@@ -44,7 +45,7 @@ def generate(locale, options, name):
     result = subprocess.run([KORVANE, "generate", "--quiet", "--output", name] + options,
                             env=environment, capture_output=True)
     if result.returncode != 0:
-        raise RuntimeError("korvane generate %s: %s" % (options, result.stderr.decode()))
+        raise RuntimeError("korvane generate %s: %s" % (options, result.stderr.decode("latin-1")))
     with open(name, "rb") as program:
         return program.read()
 
@@ -65,9 +66,9 @@ def reference_moves(seed):
 def rs274_moves(name):
     result = subprocess.run(["rs274", "-g", name, "canonical.txt"], stdin=subprocess.DEVNULL,
                             capture_output=True, timeout=600)
-    said = [line for line in (result.stdout + result.stderr).decode().splitlines()
+    said = [line for line in (result.stdout + result.stderr).decode("latin-1").splitlines()
             if line.strip() and line.strip() != "executing"]
-    with open("canonical.txt") as canonical:
+    with open("canonical.txt", encoding="latin-1") as canonical:
         lines = canonical.read().splitlines()
     moves = []
     for line in lines:
@@ -77,6 +78,32 @@ def rs274_moves(name):
             moves.append((kind,) + tuple(float(found.group(i)) for i in (2, 3, 4)))
     ended = any("PROGRAM_END" in line for line in lines)
     return moves, ended, said
+
+
+# bCNC's own reading, where Debian's bcnc is installed: run by the system's
+# Python, which has bCNC's modules.
+BCNC = "/usr/share/bcnc/bCNC"
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def bcnc_positions(name, locale):
+    result = subprocess.run(
+        [SYSTEM_PYTHON, os.path.join(os.path.dirname(os.path.abspath(__file__)), "bcnc_moves.py"),
+         BCNC, name], env={"PATH": "/usr/bin:/bin", "LC_ALL": locale, "HOME": os.getcwd()},
+        capture_output=True, timeout=600)
+    lines = result.stdout.decode("latin-1").splitlines()
+    if result.returncode != 0 or not lines:
+        return {"error": result.stderr.decode("latin-1")[-300:]}
+    return json.loads(lines[-1])
+
+
+# Positions without the repeats of one after another.
+def path_of(positions):
+    path = []
+    for position in positions:
+        if not path or any(abs(a - b) >= 5e-7 for a, b in zip(path[-1], position)):
+            path.append(tuple(position))
+    return path
 
 
 def same_moves(read, expected):
@@ -126,6 +153,13 @@ def check_dialects():
                         fail(what + ": not the window's file with plain letters")
                 if not same_moves([m[:4] for m in reading.moves], [m[:4] for m in expected]):
                     fail(what + ": the moves differ from the window's program's")
+                if os.path.isdir(BCNC):
+                    loaded = bcnc_positions(name, locale)
+                    if "error" in loaded:
+                        fail("%s: bCNC cannot load it: %s" % (what, loaded["error"]))
+                    elif written_with == "." and path_of(loaded["positions"]) != path_of(
+                            [m[1:4] for m in reading.moves]):
+                        fail(what + ": bCNC's path differs from the file's")
                 if shutil.which("rs274") and written_with == ".":
                     moves, ended, said = rs274_moves(name)
                     if said:
@@ -135,7 +169,9 @@ def check_dialects():
                              (what, len(moves), "to the end" if ended else "not to the end",
                               len(reading.moves)))
     if not shutil.which("rs274"):
-        print("rs274 (linuxcnc-uspace) is not installed: only this test's own reader read them")
+        print("rs274 (linuxcnc-uspace) is not installed: rs274 read none of them")
+    if not os.path.isdir(BCNC):
+        print("bCNC (bcnc) is not installed: bCNC loaded none of them")
 
 
 # --feed changes the F words and nothing else: the feed as typed (with the
