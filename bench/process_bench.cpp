@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `korvane` as whole processes against baselines that are whole processes
-// too, measured in pairs: each iteration runs Korvane and then its baseline,
-// and the ratio of the two is taken per pair, so that a slow spell of the
-// machine falls on both. Reported per case: the median ratio of wall time
-// and its spread (quartiles, lowest and highest), the median ratio of CPU
-// time (every thread of each process, from wait4), and Korvane's own peak
-// resident memory.
+// too, measured interleaved: each iteration runs Korvane and then each of its
+// baselines, and the ratio of Korvane to each is taken per iteration, so that
+// a slow spell of the machine falls on all of them. Reported per case and
+// baseline: the median ratio of wall time and its spread (quartiles, lowest
+// and highest), the median ratio of CPU time (every thread of each process,
+// from wait4), the median wall times of Korvane and of the baseline, and
+// Korvane's own peak resident memory.
 //
 // Cases: start-up (`korvane --version`, and an empty run to standard output)
 // against a plain C++ program linked to the C++ library alone; and runs of 1,
-// 100, 1000 and 3000 revolutions (the X-Y pass) against the durable floor, a
-// program that writes the same bytes, already formatted, in 128-byte writes
-// into an unnamed file, syncs it, renames it over the old one and syncs the
-// directory.
+// 100, 1000 and 3000 revolutions (the X-Y pass) against two durable floors,
+// the C program durable_floor writing the same bytes, already formatted, into
+// a new temporary file, syncing it, renaming it over the old one and syncing
+// the directory: in 128-byte writes, as Korvane makes them, and in 1 MiB
+// writes, the disk's limit. The floors' reading of those bytes into memory is
+// left out of their times; their start as a process is not, as Korvane's is
+// not.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -32,7 +36,20 @@
 namespace korvane::bench {
 namespace {
 
-constexpr int Pairs = 17;
+constexpr int Iterations = 17;
+
+// A program to run and, for a floor, that it tells on standard output how
+// long reading its input took, which is then left out of its cost.
+struct Program {
+  std::vector<std::string> Arguments;
+  bool TellsInputTime = false;
+};
+
+// A baseline of a case, by the name its ratios are printed under.
+struct Baseline {
+  std::string Name;
+  Program Run;
+};
 
 // What one process cost.
 struct ProcessCost {
@@ -46,33 +63,70 @@ double SecondsOf(const timeval &time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-// Runs the program in the current directory with standard output and error
-// going nowhere, under a point locale, and waits for it.
-ProcessCost RunProcess(const std::vector<std::string> &arguments) {
+// What the program wrote on standard output, read once it has ended (a
+// floor's line is far below a pipe's capacity).
+std::string ReadAll(int pipe) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipe, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+// Takes the input reading a floor told of ("<wall ns> <cpu ns>") out of its
+// cost; a floor that told nothing failed.
+void LeaveOutInputTime(const std::string &told, ProcessCost &cost) {
+  long long wall = 0;
+  long long cpu = 0;
+  if (std::sscanf(told.c_str(), "%lld %lld", &wall, &cpu) != 2) {
+    cost.Succeeded = false;
+    return;
+  }
+  cost.Seconds -= static_cast<double>(wall) / 1e9;
+  cost.CpuSeconds -= static_cast<double>(cpu) / 1e9;
+}
+
+// Runs the program in the current directory with standard error going
+// nowhere, and standard output too unless the program tells its input time,
+// under a point locale, and waits for it.
+ProcessCost RunProcess(const Program &program) {
   std::vector<char *> argv;
-  for (const std::string &argument : arguments)
+  for (const std::string &argument : program.Arguments)
     argv.push_back(const_cast<char *>(argument.c_str()));
   argv.push_back(nullptr);
   char locale[] = "LC_ALL=C.UTF-8";
   char *environment[] = {locale, nullptr};
+  int output[2] = {-1, -1};
+  ProcessCost cost;
+  if (program.TellsInputTime && pipe2(output, O_CLOEXEC) != 0)
+    return cost;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (program.TellsInputTime)
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  ProcessCost cost;
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
-    return cost;
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  cost.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  cost.CpuSeconds = SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime);
-  cost.PeakKiB = usage.ru_maxrss;
-  cost.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (program.TellsInputTime)
+    close(output[1]);
+  if (spawned == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    cost.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.CpuSeconds = SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime);
+    cost.PeakKiB = usage.ru_maxrss;
+    cost.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (program.TellsInputTime) {
+    if (spawned == 0)
+      LeaveOutInputTime(ReadAll(output[0]), cost);
+    close(output[0]);
+  }
   return cost;
 }
 
@@ -84,7 +138,7 @@ double Quantile(std::vector<double> values, double share) {
   return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
 }
 
-// A case's pairs, summed up.
+// One case's iterations against one baseline, summed up.
 struct Summary {
   double Median = 0;
   double Low = 0;
@@ -92,83 +146,113 @@ struct Summary {
   double FirstQuartile = 0;
   double ThirdQuartile = 0;
   double CpuMedian = 0;
+  double MeasuredMilliseconds = 0;
+  double BaselineMilliseconds = 0;
   long PeakKiB = 0;
 };
 
-std::map<std::string, Summary> &Summaries() {
-  static std::map<std::string, Summary> summaries;
+// The summaries in the order they were made, by "case / baseline".
+std::vector<std::pair<std::string, Summary>> &Summaries() {
+  static std::vector<std::pair<std::string, Summary>> summaries;
   return summaries;
 }
 
-// Runs `measured` then `baseline` once per iteration and reports the
-// ratios.
-void RunPairs(benchmark::State &state, const std::string &name,
-              const std::vector<std::string> &measured, const std::vector<std::string> &baseline) {
-  std::vector<double> ratios;
-  std::vector<double> cpuRatios;
+// The costs of a case's iterations, Korvane's and one baseline's.
+struct Costs {
+  std::vector<ProcessCost> Measured;
+  std::vector<ProcessCost> Baseline;
+};
+
+Summary Summed(const Costs &costs) {
+  std::vector<double> ratios, cpuRatios, measured, baseline;
   long peak = 0;
+  for (std::size_t at = 0; at < costs.Measured.size(); ++at) {
+    const ProcessCost &korvane = costs.Measured[at];
+    const ProcessCost &floor = costs.Baseline[at];
+    ratios.push_back(korvane.Seconds / floor.Seconds);
+    cpuRatios.push_back(korvane.CpuSeconds / std::max(floor.CpuSeconds, 1e-6));
+    measured.push_back(korvane.Seconds * 1e3);
+    baseline.push_back(floor.Seconds * 1e3);
+    peak = std::max(peak, korvane.PeakKiB);
+  }
+  return {Quantile(ratios, 0.5),   Quantile(ratios, 0),     Quantile(ratios, 1),
+          Quantile(ratios, 0.25),  Quantile(ratios, 0.75),  Quantile(cpuRatios, 0.5),
+          Quantile(measured, 0.5), Quantile(baseline, 0.5), peak};
+}
+
+// Runs `measured` then each baseline once per iteration and reports the
+// ratios against each.
+void RunInterleaved(benchmark::State &state, const std::string &name, const Program &measured,
+                    const std::vector<Baseline> &baselines) {
+  std::vector<Costs> costs(baselines.size());
   for (auto _ : state) {
     const ProcessCost korvane = RunProcess(measured);
-    const ProcessCost floor = RunProcess(baseline);
-    if (!korvane.Succeeded || !floor.Succeeded) {
-      state.SkipWithError("a process failed");
+    if (!korvane.Succeeded) {
+      state.SkipWithError("korvane failed");
       return;
     }
     state.SetIterationTime(korvane.Seconds);
-    ratios.push_back(korvane.Seconds / floor.Seconds);
-    cpuRatios.push_back(korvane.CpuSeconds / std::max(floor.CpuSeconds, 1e-6));
-    peak = std::max(peak, korvane.PeakKiB);
+    for (std::size_t at = 0; at < baselines.size(); ++at) {
+      const ProcessCost floor = RunProcess(baselines[at].Run);
+      if (!floor.Succeeded) {
+        state.SkipWithError("a baseline failed");
+        return;
+      }
+      costs[at].Measured.push_back(korvane);
+      costs[at].Baseline.push_back(floor);
+    }
   }
-  const Summary summary{Quantile(ratios, 0.5),
-                        Quantile(ratios, 0),
-                        Quantile(ratios, 1),
-                        Quantile(ratios, 0.25),
-                        Quantile(ratios, 0.75),
-                        Quantile(cpuRatios, 0.5),
-                        peak};
-  state.counters["ratio"] = summary.Median;
-  state.counters["ratio_q1"] = summary.FirstQuartile;
-  state.counters["ratio_q3"] = summary.ThirdQuartile;
-  state.counters["cpu_ratio"] = summary.CpuMedian;
-  state.counters["peak_KiB"] = static_cast<double>(summary.PeakKiB);
-  Summaries()[name] = summary;
+  for (std::size_t at = 0; at < baselines.size(); ++at) {
+    const Summary summary = Summed(costs[at]);
+    state.counters["ratio " + baselines[at].Name] = summary.Median;
+    Summaries().emplace_back(name + " / " + baselines[at].Name, summary);
+  }
 }
 
+Baseline PlainProgram() { return {"plain", {{PLAIN_PROGRAM}}}; }
+
 void Startup(benchmark::State &state) {
-  RunPairs(state, "korvane --version / plain", {KORVANE_PROGRAM, "--version"}, {PLAIN_PROGRAM});
+  RunInterleaved(state, "korvane --version", {{KORVANE_PROGRAM, "--version"}}, {PlainProgram()});
 }
 
 void EmptyRunToStandardOutput(benchmark::State &state) {
-  RunPairs(state, "empty run to standard output / plain",
-           {KORVANE_PROGRAM, "generate", "--revolutions", "0", "--output", "-", "--quiet"},
-           {PLAIN_PROGRAM});
+  RunInterleaved(state, "empty run to standard output",
+                 {{KORVANE_PROGRAM, "generate", "--revolutions", "0", "--output", "-", "--quiet"}},
+                 {PlainProgram()});
+}
+
+// The durable floor writing the bytes of bytes.tap in calls of this size.
+Baseline DurableFloor(const std::string &name, long piece) {
+  return {name, {{FLOOR_PROGRAM, std::to_string(piece), "bytes.tap", "."}, true}};
 }
 
 // The run of this many revolutions, as the command line makes it, against
-// the floor writing its bytes.
+// the floors writing its bytes; the bytes are made once, before the
+// iterations.
 void Run(benchmark::State &state) {
   const testing::ScratchDirectory scratch;
   const std::string revolutions = std::to_string(state.range(0));
+  const std::string name = revolutions + (state.range(0) == 1 ? " revolution" : " revolutions");
   const std::vector<std::string> korvane = {
       KORVANE_PROGRAM, "generate",  "--seed",     "4242", "--planes", "xy",
       "--revolutions", revolutions, "--z-factor", "0.5",  "--quiet"};
   std::vector<std::string> formatted = korvane;
   formatted.insert(formatted.end(), {"--output", "bytes.tap"});
-  if (!RunProcess(formatted).Succeeded) {
+  if (!RunProcess({formatted}).Succeeded) {
     state.SkipWithError("korvane generate failed");
     return;
   }
-  RunPairs(state, revolutions + " revolutions / durable floor", korvane,
-           {FLOOR_PROGRAM, "bytes.tap", "."});
+  RunInterleaved(state, name, {korvane},
+                 {DurableFloor("128-byte floor", 128), DurableFloor("1 MiB floor", 1L << 20)});
 }
 
-void Paired(benchmark::internal::Benchmark *benchmark) {
-  benchmark->Iterations(Pairs)->UseManualTime()->Unit(benchmark::kMillisecond);
+void Interleaved(benchmark::internal::Benchmark *benchmark) {
+  benchmark->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Startup)->Apply(Paired);
-BENCHMARK(EmptyRunToStandardOutput)->Apply(Paired);
-BENCHMARK(Run)->Arg(1)->Arg(100)->Arg(1000)->Arg(3000)->Apply(Paired);
+BENCHMARK(Startup)->Apply(Interleaved);
+BENCHMARK(EmptyRunToStandardOutput)->Apply(Interleaved);
+BENCHMARK(Run)->Arg(1)->Arg(100)->Arg(1000)->Arg(3000)->Apply(Interleaved);
 
 std::string LoadAverage() {
   std::ifstream load("/proc/loadavg");
@@ -178,14 +262,18 @@ std::string LoadAverage() {
 }
 
 void PrintSummaries(const std::string &loadBefore) {
-  std::printf("\nkorvane / baseline, %d pairs each (load average before: %s, after: %s)\n", Pairs,
-              loadBefore.c_str(), LoadAverage().c_str());
-  std::printf("  %-36s %7s  %-15s  %-13s %9s %10s\n", "case", "median", "quartiles",
-              "lowest-highest", "CPU", "peak KiB");
+  std::printf("\nkorvane / baseline, %d interleaved runs each (load average before: %s, after: "
+              "%s)\n",
+              Iterations, loadBefore.c_str(), LoadAverage().c_str());
+  std::printf("  %-46s %7s  %-15s  %-13s %6s %10s %10s %9s\n", "case / baseline", "median",
+              "quartiles", "lowest-highest", "CPU", "korvane ms", "base ms", "peak KiB");
   for (const auto &[name, summary] : Summaries())
-    std::printf("  %-36s %7.2f  %6.2f - %-6.2f  %5.2f - %-5.2f %9.2f %10ld\n", name.c_str(),
-                summary.Median, summary.FirstQuartile, summary.ThirdQuartile, summary.Low,
-                summary.High, summary.CpuMedian, summary.PeakKiB);
+    std::printf("  %-46s %7.2f  %6.2f - %-6.2f  %5.2f - %-5.2f %6.2f %10.2f %10.2f %9ld\n",
+                name.c_str(), summary.Median, summary.FirstQuartile, summary.ThirdQuartile,
+                summary.Low, summary.High, summary.CpuMedian, summary.MeasuredMilliseconds,
+                summary.BaselineMilliseconds, summary.PeakKiB);
+  std::printf("The 1 MiB floor is the disk's limit: the same bytes, durably, in the largest "
+              "writes.\n");
 }
 
 } // namespace
