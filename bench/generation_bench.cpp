@@ -219,8 +219,8 @@ void ReportMemory() {
 }
 
 // What the views add against what the file adds to the path, when their
-// benchmarks ran. (The whole run against the durable floor is
-// process_bench's, measured in pairs.)
+// benchmarks ran. (The whole run against the durable floors is
+// process_bench's, measured interleaved.)
 void ReportViews(const RatioReporter &times) {
   const double path = times.Time("PathOnly");
   const double file = times.Time("GenerateFile");
