@@ -22,7 +22,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -226,9 +228,24 @@ Baseline DurableFloor(const std::string &name, long piece) {
   return {name, {{FLOOR_PROGRAM, std::to_string(piece), "bytes.tap", "."}, true}};
 }
 
+// Whether each floor, run once, leaves the bytes of bytes.tap under
+// quelm.tap and nothing else beside them.
+bool FloorsWriteTheBytes(const std::vector<Baseline> &floors) {
+  const std::string bytes = testing::ReadFile("bytes.tap");
+  for (const Baseline &floor : floors) {
+    std::filesystem::remove("quelm.tap");
+    if (!RunProcess(floor.Run).Succeeded || testing::ReadFile("quelm.tap") != bytes)
+      return false;
+    const std::filesystem::directory_iterator entries(".");
+    if (std::distance(begin(entries), end(entries)) != 2)
+      return false;
+  }
+  return true;
+}
+
 // The run of this many revolutions, as the command line makes it, against
 // the floors writing its bytes; the bytes are made once, before the
-// iterations.
+// iterations, and the floors checked to write them.
 void Run(benchmark::State &state) {
   const testing::ScratchDirectory scratch;
   const std::string revolutions = std::to_string(state.range(0));
@@ -242,8 +259,13 @@ void Run(benchmark::State &state) {
     state.SkipWithError("korvane generate failed");
     return;
   }
-  RunInterleaved(state, name, {korvane},
-                 {DurableFloor("128-byte floor", 128), DurableFloor("1 MiB floor", 1L << 20)});
+  const std::vector<Baseline> floors = {DurableFloor("128-byte floor", 128),
+                                        DurableFloor("1 MiB floor", 1L << 20)};
+  if (!FloorsWriteTheBytes(floors)) {
+    state.SkipWithError("a floor did not write the bytes");
+    return;
+  }
+  RunInterleaved(state, name, {korvane}, floors);
 }
 
 void Interleaved(benchmark::internal::Benchmark *benchmark) {
