@@ -228,13 +228,29 @@ Baseline DurableFloor(const std::string &name, long piece) {
   return {name, {{FLOOR_PROGRAM, std::to_string(piece), "bytes.tap", "."}, true}};
 }
 
+// Whether the two files hold the same bytes, read a block at a time: the
+// benchmark's own memory stays small, for a spawned process starts with its
+// parent's peak resident memory as its own.
+bool SameBytes(const char *path, const char *other) {
+  std::ifstream one(path, std::ios::binary);
+  std::ifstream two(other, std::ios::binary);
+  std::vector<char> block(1 << 16), otherBlock(1 << 16);
+  while (one && two) {
+    one.read(block.data(), static_cast<std::streamsize>(block.size()));
+    two.read(otherBlock.data(), static_cast<std::streamsize>(otherBlock.size()));
+    if (one.gcount() != two.gcount() ||
+        !std::equal(block.begin(), block.begin() + one.gcount(), otherBlock.begin()))
+      return false;
+  }
+  return one.eof() && two.eof();
+}
+
 // Whether each floor, run once, leaves the bytes of bytes.tap under
 // quelm.tap and nothing else beside them.
 bool FloorsWriteTheBytes(const std::vector<Baseline> &floors) {
-  const std::string bytes = testing::ReadFile("bytes.tap");
   for (const Baseline &floor : floors) {
     std::filesystem::remove("quelm.tap");
-    if (!RunProcess(floor.Run).Succeeded || testing::ReadFile("quelm.tap") != bytes)
+    if (!RunProcess(floor.Run).Succeeded || !SameBytes("bytes.tap", "quelm.tap"))
       return false;
     const std::filesystem::directory_iterator entries(".");
     if (std::distance(begin(entries), end(entries)) != 2)
