@@ -80,15 +80,18 @@ struct PowerCut {
   }
 };
 
+// The whole program of a run, made in a directory of its own ("" when the
+// run fails).
+std::string WholeProgram() {
+  const testing::ScratchDirectory elsewhere;
+  return ErrorOfRun().empty() ? ReadFile(ProgramFile::FileName) : "";
+}
+
 TEST(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
   SetDecimalSeparator(',');
   const testing::ScratchDirectory scratch;
-  std::string whole;
-  {
-    const testing::ScratchDirectory elsewhere;
-    ASSERT_EQ(ErrorOfRun(), "");
-    whole = ReadFile(ProgramFile::FileName);
-  }
+  const std::string whole = WholeProgram();
+  ASSERT_NE(whole, "");
   testing::XfsDisk disk("disk");
   if (!disk.Mounted())
     GTEST_SKIP() << disk.Why();
@@ -133,12 +136,8 @@ TEST(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
 TEST(PowerCut, InPlaceLeavesTheOldProgramOrTheWholeNewOne) {
   SetDecimalSeparator(',');
   const testing::ScratchDirectory scratch;
-  std::string whole;
-  {
-    const testing::ScratchDirectory elsewhere;
-    ASSERT_EQ(ErrorOfRun(), "");
-    whole = ReadFile(ProgramFile::FileName);
-  }
+  const std::string whole = WholeProgram();
+  ASSERT_NE(whole, "");
   testing::XfsDisk disk("disk");
   if (!disk.Mounted())
     GTEST_SKIP() << disk.Why();
