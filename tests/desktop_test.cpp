@@ -105,10 +105,14 @@ TEST_F(DesktopTest, LightThemeKeepsBlackTexts) {
       0);
 }
 
+// Each run is held until its progress dialog is up, as any run is on a slow
+// enough machine: the dialog takes the activation, and once it has gone the
+// window has it back, its focus still on the button, so the next Enter runs
+// again.
 TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
-  form.SetSurroundings({FixedSeed});
+  controls.Edit4->setText("200");
   form.show();
   form.activateWindow();
   controls.Button1->setFocus();
@@ -116,8 +120,18 @@ TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
   for (const auto &[key, modifiers] :
        {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
     std::filesystem::remove(ProgramFile::FileName);
+    testing::HeldRun held;
+    form.SetSurroundings({FixedSeed, Unlimited, &held});
+    bool dialogSeen = false;
+    testing::WhileTheDialogIsUp poll([&](QProgressDialog *) {
+      held.Release();
+      return dialogSeen = true;
+    });
     QTest::keyClick(controls.Button1, key, modifiers);
+    EXPECT_TRUE(dialogSeen) << key;
     EXPECT_TRUE(std::filesystem::exists(ProgramFile::FileName)) << key;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << key;
+    EXPECT_EQ(QApplication::focusWidget(), controls.Button1) << key;
   }
   EXPECT_TRUE(Messages.Errors.empty());
 }

@@ -25,6 +25,15 @@ public:
 
 RunProgressDialog::RunProgressDialog(QWidget *window) : Window(window) { SinceStart.start(); }
 
+// The dialog took the activation from the window as it opened; without a
+// window manager that hands it back to the dialog's parent (none at all,
+// or one that leaves the focus where the pointer is) no window would take
+// the keys after the run, and Enter on the focused button would do nothing.
+RunProgressDialog::~RunProgressDialog() {
+  if (Dialog && Dialog->isActiveWindow())
+    Window->activateWindow();
+}
+
 bool RunProgressDialog::KeepRunning(double fractionDone) {
   if (!Dialog) {
     if (SinceStart.elapsed() < ShowAfterMilliseconds)

@@ -28,6 +28,9 @@ public:
   static constexpr int ValueMilliseconds = 1000;
 
   explicit RunProgressDialog(QWidget *window);
+  // The dialog goes with the run; if it held the activation, the window
+  // takes it back.
+  ~RunProgressDialog() override;
   bool KeepRunning(double fractionDone) override;
   // Ends the run at its next report.
   void Stop() { Stopped = true; }
