@@ -486,8 +486,13 @@ TEST_F(MainWindowTest, RunUnderAMultiByteDecimalPointWritesTheSameFile) {
 
 using testing::ProgressDialogWatcher;
 
+// A clock that stands still: however long the run takes on the machine, it
+// ends before the dialog's delay has passed.
+std::chrono::steady_clock::time_point StandingClock() { return {}; }
+
 TEST_F(MainWindowTest, ShortRunNeverShowsProgress) {
   ProgressDialogWatcher watcher;
+  Form.SetProgressClock(StandingClock);
   Press();
   EXPECT_TRUE(Messages.Errors.empty());
   EXPECT_EQ(watcher.Shown, 0);

@@ -363,7 +363,7 @@ void TForm1::Button1Click() {
   const QScopedValueRollback<bool> pressed(Pressed, true);
   const GenerationParameters record = Parameters;
   std::optional<std::string> error;
-  RunProgressDialog progress(this);
+  RunProgressDialog progress(this, DialogClock);
   RunSurroundings surroundings = Surroundings;
   std::optional<BothObservers> both;
   if (Surroundings.Observer != nullptr)

@@ -23,7 +23,8 @@ public:
 
 } // namespace
 
-RunProgressDialog::RunProgressDialog(QWidget *window) : Window(window) { SinceStart.start(); }
+RunProgressDialog::RunProgressDialog(QWidget *window, ProgressClock clock)
+    : Window(window), Clock(clock), Start(clock()) {}
 
 // The dialog took the activation from the window as it opened; without a
 // window manager that hands it back to the dialog's parent (none at all,
@@ -36,17 +37,17 @@ RunProgressDialog::~RunProgressDialog() {
 
 bool RunProgressDialog::KeepRunning(double fractionDone) {
   if (!Dialog) {
-    if (SinceStart.elapsed() < ShowAfterMilliseconds)
+    if (!Passed(Start, ShowAfterMilliseconds))
       return !Stopped;
     Open(fractionDone);
   }
-  if (SinceValue.elapsed() >= ValueMilliseconds) {
+  if (Passed(LastValue, ValueMilliseconds)) {
     Dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
-    SinceValue.restart();
+    LastValue = Clock();
   }
-  if (SinceRepaint.elapsed() >= RepaintMilliseconds) {
+  if (Passed(LastRepaint, RepaintMilliseconds)) {
     Window->update();
-    SinceRepaint.restart();
+    LastRepaint = Clock();
   }
   // The events that are waiting: the press of "Mégse", a request to close
   // the window, the repaints.
@@ -78,8 +79,12 @@ void RunProgressDialog::Open(double fractionDone) {
   Dialog = std::move(dialog);
   // The window's keys are held, so the dialog takes them: Escape cancels.
   Dialog->activateWindow();
-  SinceRepaint.start();
-  SinceValue.start();
+  LastRepaint = LastValue = Clock();
+}
+
+bool RunProgressDialog::Passed(std::chrono::steady_clock::time_point since,
+                               int milliseconds) const {
+  return Clock() - since >= std::chrono::milliseconds(milliseconds);
 }
 
 } // namespace korvane

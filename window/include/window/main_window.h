@@ -37,6 +37,8 @@ public:
   // the progress dialog is the window's own, and an observer given here
   // follows each run after it.
   void SetSurroundings(const RunSurroundings &surroundings) { Surroundings = surroundings; }
+  // The clock the progress dialog times each run by (tests replace it).
+  void SetProgressClock(ProgressClock clock) { DialogClock = clock; }
 
 protected:
   void changeEvent(QEvent *event) override;
@@ -95,6 +97,7 @@ private:
 
   GenerationParameters Parameters;
   RunSurroundings Surroundings;
+  ProgressClock DialogClock = std::chrono::steady_clock::now;
   std::array<QColor, PlaneCount> PlaneColor;
   PlaneViews Views;
   UserMessages &Messages;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QWidget>
 #include <memory>
@@ -19,7 +18,8 @@ namespace korvane {
 // been drawn so far, repainted a few times a second. The bar moves by whole
 // percents and at most once a second, so that a screen reader speaks the
 // dialog first and then no more than a percentage a second; it is named
-// after the label, which is linked to it.
+// after the label, which is linked to it. Its times are read from a steady
+// clock (tests give one of their own).
 class RunProgressDialog : public RunObserver {
 public:
   static constexpr int ShowAfterMilliseconds = 500;
@@ -27,7 +27,7 @@ public:
   static constexpr int RepaintMilliseconds = 250;
   static constexpr int ValueMilliseconds = 1000;
 
-  explicit RunProgressDialog(QWidget *window);
+  explicit RunProgressDialog(QWidget *window, ProgressClock clock = std::chrono::steady_clock::now);
   // The dialog goes with the run; if it held the activation, the window
   // takes it back.
   ~RunProgressDialog() override;
@@ -37,11 +37,14 @@ public:
 
 private:
   void Open(double fractionDone);
+  // Whether the milliseconds have gone by on the clock since `since`.
+  bool Passed(std::chrono::steady_clock::time_point since, int milliseconds) const;
 
   QWidget *Window;
-  QElapsedTimer SinceStart;
-  QElapsedTimer SinceRepaint;
-  QElapsedTimer SinceValue;
+  ProgressClock Clock;
+  std::chrono::steady_clock::time_point Start;
+  std::chrono::steady_clock::time_point LastRepaint;
+  std::chrono::steady_clock::time_point LastValue;
   std::unique_ptr<InputHold> Hold;
   std::unique_ptr<QProgressDialog> Dialog;
   bool Stopped = false;
