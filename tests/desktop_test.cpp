@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/decimal_separator.h"
+#include "tests/dialog_clocks.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
-#include "tests/held_run.h"
 #include "tests/picture_probe.h"
 #include "tests/progress_dialog_poll.h"
 #include "tests/recording_messages.h"
@@ -105,13 +105,14 @@ TEST_F(DesktopTest, LightThemeKeepsBlackTexts) {
       0);
 }
 
-// Each run is held until its progress dialog is up, as any run is on a slow
-// enough machine: the dialog takes the activation, and once it has gone the
-// window has it back, its focus still on the button, so the next Enter runs
-// again.
+// Each run shows its progress dialog, as any run does on a slow enough
+// machine: the dialog takes the activation, and once it has gone the window
+// has it back, its focus still on the button, so the next Enter runs again.
 TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
+  form.SetProgressClock(testing::RacingClock);
+  form.SetSurroundings({FixedSeed, Unlimited});
   controls.Edit4->setText("200");
   form.show();
   form.activateWindow();
@@ -120,13 +121,8 @@ TEST_F(DesktopTest, EnterOnTheFocusedButtonRuns) {
   for (const auto &[key, modifiers] :
        {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
     std::filesystem::remove(ProgramFile::FileName);
-    testing::HeldRun held;
-    form.SetSurroundings({FixedSeed, Unlimited, &held});
     bool dialogSeen = false;
-    testing::WhileTheDialogIsUp poll([&](QProgressDialog *) {
-      held.Release();
-      return dialogSeen = true;
-    });
+    testing::WhileTheDialogIsUp poll([&](QProgressDialog *) { return dialogSeen = true; });
     QTest::keyClick(controls.Button1, key, modifiers);
     EXPECT_TRUE(dialogSeen) << key;
     EXPECT_TRUE(std::filesystem::exists(ProgramFile::FileName)) << key;
@@ -173,6 +169,7 @@ TEST_F(DesktopTest, CaptionClickTogglesItsBoxOnce) {
 TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
+  form.SetProgressClock(testing::RacingClock);
   form.SetSurroundings({std::nullopt, Unlimited});
   controls.Edit4->setText("100000");
   form.show();
@@ -208,15 +205,12 @@ TEST_F(DesktopTest, LongRunShowsItsDrawingAndANamedBar) {
 TEST_F(DesktopTest, LiveViewsEndInTheSamePictures) {
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
-  testing::HeldRun held;
-  form.SetSurroundings({FixedSeed, Unlimited, &held});
+  form.SetProgressClock(testing::RacingClock);
+  form.SetSurroundings({FixedSeed, Unlimited});
   controls.Edit4->setText("200");
   form.show();
   bool dialogSeen = false;
-  testing::WhileTheDialogIsUp poll([&](QProgressDialog *) {
-    held.Release();
-    return dialogSeen = true;
-  });
+  testing::WhileTheDialogIsUp poll([&](QProgressDialog *) { return dialogSeen = true; });
   QTest::mouseClick(controls.Button1, Qt::LeftButton);
   ASSERT_TRUE(Messages.Errors.empty());
   EXPECT_TRUE(dialogSeen);
@@ -293,6 +287,7 @@ TEST_F(DesktopTest, EverythingFitsTheScreen) {
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   TForm1 form(Messages);
   const testing::WindowControls controls(form);
+  form.SetProgressClock(testing::RacingClock);
   form.SetSurroundings({std::nullopt, Unlimited});
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -20,6 +20,7 @@
 #include "generation/program_file.h"
 #include "numbers/number_text.h"
 #include "runtime/decimal_separator.h"
+#include "tests/dialog_clocks.h"
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/fixed_surroundings.h"
@@ -486,13 +487,9 @@ TEST_F(MainWindowTest, RunUnderAMultiByteDecimalPointWritesTheSameFile) {
 
 using testing::ProgressDialogWatcher;
 
-// A clock that stands still: however long the run takes on the machine, it
-// ends before the dialog's delay has passed.
-std::chrono::steady_clock::time_point StandingClock() { return {}; }
-
 TEST_F(MainWindowTest, ShortRunNeverShowsProgress) {
   ProgressDialogWatcher watcher;
-  Form.SetProgressClock(StandingClock);
+  Form.SetProgressClock(testing::StandingClock);
   Press();
   EXPECT_TRUE(Messages.Errors.empty());
   EXPECT_EQ(watcher.Shown, 0);
@@ -514,6 +511,7 @@ struct CancelledDialog {
 constexpr const char *Previous = "(previous program)\r\nM30\r\n";
 
 TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
+  Form.SetProgressClock(testing::RacingClock);
   Form.SetSurroundings({std::nullopt, Unlimited});
   Controls.Edit4->setText("100000");
   testing::WriteFile(ProgramFile::FileName, Previous);
@@ -547,6 +545,7 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
 
 // A run stopped where there was no file says that none was made.
 TEST_F(MainWindowTest, StoppedRunWithoutAnOldFileSaysNoneWasMade) {
+  Form.SetProgressClock(testing::RacingClock);
   Form.SetSurroundings({std::nullopt, Unlimited});
   Controls.Edit4->setText("100000");
   testing::WhileTheDialogIsUp poll([&](QProgressDialog *dialog) {
@@ -561,6 +560,7 @@ TEST_F(MainWindowTest, StoppedRunWithoutAnOldFileSaysNoneWasMade) {
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
+  Form.SetProgressClock(testing::RacingClock);
   Form.SetSurroundings({std::nullopt, Unlimited});
   Controls.Edit4->setText("100000");
   testing::WriteFile(ProgramFile::FileName, Previous);
@@ -584,6 +584,7 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsItAndCloses) {
 // views of the record as it was when it started, though a box was also
 // cleared meanwhile.
 TEST_F(MainWindowTest, AccessibilityPressDuringARunStartsNothing) {
+  Form.SetProgressClock(testing::RacingClock);
   testing::HeldRun held;
   Form.SetSurroundings({FixedSeed, Unlimited, &held});
   Controls.Edit4->setText("200");

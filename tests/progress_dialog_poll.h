@@ -8,8 +8,10 @@
 
 namespace korvane::testing {
 
-// While it lives, calls `act` with the run's progress dialog every few
-// milliseconds once the dialog is up, until `act` says it is done.
+// While it lives, calls `act` with the run's progress dialog each time the
+// run lets the events through once the dialog is up, until `act` says it is
+// done. It waits on no clock: a timer of no interval is due at every pass of
+// the event loop, even where the clock stands still.
 class WhileTheDialogIsUp {
 public:
   explicit WhileTheDialogIsUp(std::function<bool(QProgressDialog *)> act) {
@@ -24,7 +26,7 @@ public:
         }
       }
     });
-    Poll.start(10);
+    Poll.start(0);
   }
 
 private:
