@@ -10,9 +10,9 @@ namespace korvane::testing {
 
 // A slow follower of a run that the test controls: until released, it
 // holds each of the run's progress reports for HoldMilliseconds with the
-// events running, so that even a small run outlasts the progress dialog's
-// delay on a machine of any speed or load; once released, the run goes on
-// at its own speed.
+// events running, so that what Qt does on a timer of its own (an animated
+// click) lands while the run is still going; once released, the run goes
+// on at its own speed.
 class HeldRun : public RunObserver {
 public:
   static constexpr int HoldMilliseconds = 50;
