@@ -52,13 +52,10 @@ protected:
   ScratchDirectory Scratch;
 };
 
-// Waits until the new program of a file written in place, in an unnamed
-// file in the state directory, is over 100,000 bytes long.
+// Waits until the new program of a file written in place is begun, in an
+// unnamed file in the state directory.
 bool WrittenAside(const testing::StateDirectory &state) {
-  return testing::Soon([&] {
-    return fs::exists(state.Path() / "korvane") &&
-           testing::UnfinishedFileSize(state.Path() / "korvane") > 100000;
-  });
+  return testing::UnfinishedFileOpens(state.Path() / "korvane");
 }
 
 // Each signal that would end the program, caught to stop the run or left at
@@ -90,7 +87,7 @@ TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
       const testing::StoppedTerminal terminal;
       const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
                                                 Headless(Comma), terminal.Side());
-      ASSERT_TRUE(inPlace ? WrittenAside(state) : testing::UnfinishedFileGrows());
+      ASSERT_TRUE(inPlace ? WrittenAside(state) : testing::UnfinishedFileOpens());
       kill(child, signal);
       if (inPlace)
         kill(child, signal);
@@ -219,7 +216,7 @@ TEST_F(CommandLinePosixTest, InterruptStopsAShellLoop) {
   const testing::StoppedTerminal terminal;
   const pid_t shell =
       testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma), terminal.Side(), -1, true);
-  ASSERT_TRUE(testing::UnfinishedFileGrows());
+  ASSERT_TRUE(testing::UnfinishedFileOpens());
   kill(-shell, SIGINT);
   terminal.Start();
   EXPECT_EQ(testing::WaitForExit(shell), ExitStatus::KilledBy(SIGINT));
@@ -235,7 +232,7 @@ TEST_F(CommandLinePosixTest, SignalTheStarterIgnoresStaysIgnored) {
   const testing::StoppedTerminal terminal;
   const pid_t child =
       testing::StartProgram({"/bin/sh", "-c", ignoring}, Headless(Comma), terminal.Side());
-  ASSERT_TRUE(testing::UnfinishedFileGrows());
+  ASSERT_TRUE(testing::UnfinishedFileOpens());
   kill(child, SIGHUP);
   terminal.Start();
   EXPECT_EQ(testing::WaitForExit(child), Success);

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 
 namespace korvane::testing {
 
-// The bytes written so far into the largest unnamed file that any process
-// holds open in the directory (0 while there is none): a running Korvane's
-// program before it has its name.
-std::uintmax_t UnfinishedFileSize(const std::filesystem::path &directory);
+// Whether any process holds an unnamed file open in the directory, of any
+// size: a running Korvane's program before it has its name.
+bool HoldsUnfinishedFile(const std::filesystem::path &directory);
 
-// Waits (as long as only a hang outlasts) until such a file in the current directory holds
-// more than `bytes`.
-bool UnfinishedFileGrows(std::uintmax_t bytes = 100000);
+// Waits (as long as only a hang outlasts) until a process holds such a file
+// in the directory. How much the run has written by then depends on the
+// machine's speed, for a run held at its progress bar stops half a second
+// into it; that it has begun its file does not.
+bool UnfinishedFileOpens(const std::filesystem::path &directory = std::filesystem::current_path());
 
 } // namespace korvane::testing
