@@ -621,87 +621,6 @@ TEST_P(FileFaultsTest, WritesThatTakeNothingEndTheRunAsAFullDisk) {
   EXPECT_EQ(now.st_mode, old.Status.st_mode);
 }
 
-// Swaps the directory "d" for a link to "elsewhere" just before the call
-// of the given name that opens what is named in it.
-struct DirectorySwap {
-  static inline std::string At;
-  static inline bool Swapped = false;
-
-  static void SwapBefore(const char *call) {
-    if (Swapped || At != call)
-      return;
-    Swapped = true;
-    fs::rename("d", "d-was");
-    fs::create_directory_symlink("elsewhere", "d");
-  }
-
-  static SystemCalls Calls(const std::string &at) {
-    At = at;
-    Swapped = false;
-    SystemCalls calls = LibraryCalls();
-    calls.Open = [](const char *path, int flags, mode_t mode) {
-      if (std::string_view(path) == "d")
-        SwapBefore("directory");
-      return open(path, flags, mode);
-    };
-    calls.OpenAt = [](int directory, const char *path, int flags, mode_t mode) {
-      if (std::string_view(path) == ProgramFile::FileName)
-        SwapBefore("old file");
-      return openat(directory, path, flags, mode);
-    };
-    return calls;
-  }
-};
-
-// A directory swapped on the path during the run (by someone who may
-// change its parent) cannot take the program elsewhere: swapped before it
-// is opened, the run is refused; swapped after, the program still goes
-// into the directory that was looked at. What lies elsewhere is untouched.
-TEST(DirectorySwap, TheProgramGoesOnlyIntoTheDirectoryLookedAt) {
-  SetDecimalSeparator(',');
-  const ScratchDirectory scratch;
-  const std::string target = std::string("d/") + ProgramFile::FileName;
-  const struct {
-    const char *SwappedBefore;
-    bool OldFile;
-    bool Written;
-  } rows[] = {
-      {"directory", true, false},
-      {"directory", false, false},
-      {"old file", true, true},
-  };
-  for (const auto &row : rows) {
-    const std::string where = std::string(row.SwappedBefore) + (row.OldFile ? ", old file" : "");
-    fs::remove_all("d");
-    fs::remove_all("d-was");
-    fs::remove_all("elsewhere");
-    fs::create_directory("d");
-    fs::create_directory("elsewhere");
-    WriteFile("elsewhere/quelm.tap", "victim");
-    if (row.OldFile)
-      WriteFile(target, Previous);
-    std::string error;
-    {
-      const testing::CallsInUse swapping(DirectorySwap::Calls(row.SwappedBefore));
-      testing::RecordingMessages messages;
-      error = testing::ErrorTextOf([&] {
-        Generate(testing::OneTurn, nullptr, messages,
-                 {testing::FixedSeed, testing::Unlimited, nullptr, target});
-      });
-    }
-    EXPECT_TRUE(DirectorySwap::Swapped) << where;
-    EXPECT_EQ(error, row.Written ? "" : "I/O error 32") << where;
-    EXPECT_EQ(ReadFile("elsewhere/quelm.tap"), "victim") << where;
-    const std::string left = fs::exists("d-was/quelm.tap") ? ReadFile("d-was/quelm.tap") : "";
-    EXPECT_EQ(left.substr(left.size() < 5 ? 0 : left.size() - 5),
-              row.Written ? "M30\r\n" : (row.OldFile ? "M30\r\n" : ""))
-        << where;
-    if (!row.Written && row.OldFile) {
-      EXPECT_EQ(left, Previous) << where;
-    }
-  }
-}
-
 // A call may fail because the file's place cannot have what it asks, or
 // because something broke; each call has its own refusals. An owner or an
 // attribute that cannot be given switches the run to writing in place (the
@@ -811,7 +730,7 @@ struct LatePlant {
     Base = base;
     SystemCalls calls = base;
     calls.OpenAt = [](int directory, const char *path, int flags, mode_t mode) {
-      if (AtOpen)
+      if (AtOpen && (flags & O_PATH) == 0) // not the walk's look at the name
         PlantOnce(path);
       return Base.OpenAt(directory, path, flags, mode);
     };

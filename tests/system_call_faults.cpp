@@ -34,6 +34,8 @@ template <typename Result, typename... Parameters> struct Planned<Result (*)(Par
         std::count_if(Plan->Made.begin(), Plan->Made.end(), [](const MadeCall &call) {
           return Plan->Only.empty() || call.Name == Plan->Only;
         });
+    if (counted == Plan->ActAt && Plan->Act)
+      Plan->Act();
     if (counted == Plan->FailAt && Plan->Ends)
       _exit(FaultPlan::EndStatus);
     if (counted == Plan->FailAt) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct MadeCall {
 // Counts the calls of the file layer (only those named Only, when it is
 // set) and fails the one numbered FailAt with Error, or, when Ends, ends
 // the process there (_exit(EndStatus), as a kill: nothing unwinds); the
-// calls themselves go to Base.
+// calls themselves go to Base. Act, when set, is done just before the call
+// numbered ActAt (what another program does at that moment).
 struct FaultPlan {
   SystemCalls Base;
   int FailAt = 0;
@@ -41,6 +43,8 @@ struct FaultPlan {
   std::vector<MadeCall> Made;
   std::string Only;
   bool Ends = false;
+  int ActAt = 0;
+  std::function<void()> Act = nullptr;
 
   static constexpr int EndStatus = 77;
 

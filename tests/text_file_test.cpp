@@ -240,8 +240,9 @@ TEST(TextFile, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
 }
 
 // Links are followed as far as the kernel follows them: a chain of 40 to
-// the file is written through, one of 41 is refused as the kernel refuses
-// it ("Invalid filename") and the file stays as it was.
+// the file is written through, one of 41 is refused, with the number
+// Windows gives a name it cannot resolve (not "Invalid filename": the name
+// is a good one), and the file stays as it was.
 TEST(TextFile, FortyLinksAreFollowedAndNotOneMore) {
   ScratchDirectory scratch;
   WriteFile("target.txt", "old\r\n");
@@ -252,7 +253,7 @@ TEST(TextFile, FortyLinksAreFollowedAndNotOneMore) {
     next = name;
   }
   const std::string refused = ErrorTextOf<InOutError>([] { TextFile("link1").Close(); });
-  EXPECT_EQ(refused, "Invalid filename");
+  EXPECT_EQ(refused, "I/O error 1921");
   EXPECT_EQ(ReadFile("target.txt"), "old\r\n");
   TextFile file("link2");
   file.Write("new\r\n", 5);
@@ -445,7 +446,7 @@ TEST(TextFile, FailuresReachTheUserByMeaning) {
       {"a full device", "/dev/full", "I/O error 112"},
       {"a file used as a directory", "plain.txt/out.txt", "Invalid filename"},
       {"a name longer than the file system takes", std::string(256, 'n'), "Invalid filename"},
-      {"a loop of links", "loop-a", "Invalid filename"},
+      {"a loop of links", "loop-a", "I/O error 1921"},
   };
   for (const auto &row : rows) {
     const std::string error = ErrorTextOf<InOutError>([&] {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/file_target.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -21,16 +22,13 @@ namespace {
 // The kernel's own limit on links followed in one name.
 constexpr int MostLinksFollowed = 40;
 
-std::string DirectoryOf(const std::string &path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+// A part looked at where it stands: the link itself, not what it leads to.
+constexpr int LookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
-std::string BaseOf(const std::string &path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+struct stat StatusOf(int descriptor) {
+  struct stat status {};
+  Check(Calls().FileStatus(descriptor, &status));
+  return status;
 }
 
 // The number a descriptor directory's entry is named by, written as the
@@ -43,113 +41,62 @@ std::optional<int> DescriptorNumber(std::string_view digits) {
   return std::stoi(std::string(digits));
 }
 
-bool SameDirectory(const struct stat &a, const char *path) {
-  struct stat b {};
-  return Calls().StatusAt(AT_FDCWD, path, &b, 0) == 0 && SameFile(a, b);
+// Whether the directory is the one that a path of /proc names (looked up
+// only to tell what the walk holds, never to be written in).
+bool SameAs(const struct stat &directory, const char *path) {
+  struct stat named {};
+  return Calls().StatusAt(AT_FDCWD, path, &named, 0) == 0 && SameFile(directory, named);
 }
 
-// The open descriptor of this process that a name stands for, if it is one:
-// a number in this process's (or this thread's) descriptor directory of
-// /proc, however the name reaches it (/dev/fd/1, /proc/self/fd/1, ...).
-std::optional<int> OwnDescriptorNamed(const std::string &path) {
-  const std::optional<int> number = DescriptorNumber(BaseOf(path));
-  struct stat directory {};
-  if (!number || Calls().StatusAt(AT_FDCWD, DirectoryOf(path).c_str(), &directory, 0) == -1 ||
-      !(SameDirectory(directory, "/proc/self/fd") ||
-        SameDirectory(directory, "/proc/thread-self/fd")) ||
-      Calls().DescriptorFlags(*number) == -1)
-    return std::nullopt;
-  return number;
-}
-
-// A descriptor of another process, named through its descriptor directory
-// in /proc: the link's text there is no path to follow (a pipe's
-// "pipe:[4026]", a removed file's old name with " (deleted)"); only the
-// kernel can follow it.
-bool AnotherProcessDescriptor(const std::string &path) {
-  const std::string directory = DirectoryOf(path);
+bool OnProc(const struct stat &directory) {
   struct stat proc {};
-  struct stat holder {};
-  return DescriptorNumber(BaseOf(path)) && BaseOf(directory) == "fd" &&
-         Calls().StatusAt(AT_FDCWD, "/proc", &proc, 0) == 0 &&
-         Calls().StatusAt(AT_FDCWD, directory.c_str(), &holder, 0) == 0 &&
-         holder.st_dev == proc.st_dev;
+  return Calls().StatusAt(AT_FDCWD, "/proc", &proc, 0) == 0 && directory.st_dev == proc.st_dev;
 }
 
-struct stat StatusOf(const std::string &path, int flags) {
-  struct stat status {};
-  if (Calls().StatusAt(AT_FDCWD, path.c_str(), &status, flags) == -1)
-    ThrowLastError();
-  return status;
+bool OwnDescriptorDirectory(const struct stat &directory) {
+  return SameAs(directory, "/proc/self/fd") || SameAs(directory, "/proc/thread-self/fd");
 }
 
-// The kernel follows a link in a sticky world-writable directory only for
-// the link's owner or when the directory's owner owns the link too, so a
-// link planted there by another user cannot aim someone's write elsewhere.
-void CheckMayFollow(const struct stat &link, const std::string &directory) {
-  const struct stat holder = StatusOf(directory, 0);
-  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
-  if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid)
-    throw InOutError(FileAccessDenied);
+// The four user ids (real, effective, saved, file system) of the process
+// whose descriptor directory this is, read from its status beside it; the
+// directory's owner would not do, for a process that may not be dumped
+// leaves its directories to root.
+std::vector<long> ProcessUsers(int descriptors) {
+  const HeldDescriptor process(Calls().OpenAt(descriptors, "..", LookFlags | O_DIRECTORY, 0));
+  Check(process.Get());
+  const HeldDescriptor status(Calls().OpenAt(process.Get(), "status", O_RDONLY | O_CLOEXEC, 0));
+  Check(status.Get());
+  std::string text;
+  char chunk[4096];
+  for (ssize_t got; (got = Calls().ReadAt(status.Get(), chunk, sizeof chunk,
+                                          static_cast<off_t>(text.size()))) != 0;) {
+    if (got == -1 && errno == EINTR)
+      continue;
+    Check(got);
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  const std::size_t line = text.find("\nUid:");
+  std::istringstream ids(line == std::string::npos ? "" : text.substr(line + 5));
+  std::vector<long> users(4, -1);
+  for (long &user : users)
+    ids >> user;
+  return users;
 }
 
-std::string LinkText(const std::string &link) {
+bool ThisUsersProcess(int descriptors) {
+  const std::vector<long> users = ProcessUsers(descriptors);
+  return std::all_of(users.begin(), users.end(),
+                     [](long user) { return user == static_cast<long>(::geteuid()); });
+}
+
+// The link's text, read through the link's own descriptor.
+std::string LinkText(int link) {
   char content[PATH_MAX];
-  const ssize_t length = Calls().ReadLinkAt(AT_FDCWD, link.c_str(), content, sizeof content);
-  if (length == -1)
-    ThrowLastError();
+  const ssize_t length = Calls().ReadLinkAt(link, "", content, sizeof content);
+  Check(length);
   if (length == 0 || static_cast<std::size_t>(length) == sizeof content)
     throw InOutError(InvalidFilename);
   return {content, static_cast<std::size_t>(length)};
-}
-
-// The link's content, taken relative to the link's own directory.
-std::string FollowLink(const std::string &link) {
-  const std::string text = LinkText(link);
-  return text.front() == '/' ? text : DirectoryOf(link) + "/" + text;
-}
-
-// Puts a path's parts on the stack of parts still to walk, the first on top.
-void PushParts(std::vector<std::string> &pending, const std::string &path) {
-  std::vector<std::string> parts;
-  for (std::size_t start = 0; start <= path.size();) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    if (slash > start)
-      parts.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  pending.insert(pending.end(), parts.rbegin(), parts.rend());
-}
-
-// Walks a directory's path part by part, as the kernel resolves it, holding
-// every link on the way to the rule of a shared directory: a link that
-// another user planted in a sticky world-writable directory cannot lead the
-// write elsewhere, wherever in the path it stands.
-void CheckLinksOnTheWay(const std::string &directory) {
-  std::vector<std::string> pending;
-  PushParts(pending, directory);
-  std::string reached = directory.front() == '/' ? "" : ".";
-  for (int links = 0; !pending.empty();) {
-    const std::string part = std::move(pending.back());
-    pending.pop_back();
-    if (part == ".")
-      continue;
-    const std::string path = reached + "/" + part;
-    struct stat status {};
-    if (Calls().StatusAt(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1)
-      ThrowLastError();
-    if (!S_ISLNK(status.st_mode)) {
-      reached = path;
-      continue;
-    }
-    if (++links > MostLinksFollowed)
-      throw InOutError(InOutNumberFor(ELOOP));
-    CheckMayFollow(status, reached.empty() ? "/" : reached);
-    const std::string text = LinkText(path);
-    if (text.front() == '/')
-      reached.clear();
-    PushParts(pending, text);
-  }
 }
 
 bool InGroup(gid_t group) {
@@ -170,8 +117,8 @@ bool MayGiveOwner(const struct stat &file) {
   return ::geteuid() == 0 || (file.st_uid == ::geteuid() && InGroup(file.st_gid));
 }
 
-bool DirectoryWritable(const std::string &directory) {
-  if (Calls().AccessAt(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+bool DirectoryWritable(int directory) {
+  if (Calls().AccessAt(directory, ".", W_OK | X_OK, AT_EACCESS) == 0)
     return true;
   if (errno == EACCES || errno == EROFS || errno == EPERM)
     return false;
@@ -179,68 +126,162 @@ bool DirectoryWritable(const std::string &directory) {
 }
 
 WriteMode ModeFor(const FileTarget &target) {
-  const bool replaceable = DirectoryWritable(target.Directory) && target.Status.st_nlink == 1 &&
-                           MayGiveOwner(target.Status);
+  const bool replaceable = DirectoryWritable(target.Directory.Get()) &&
+                           target.Status.st_nlink == 1 && MayGiveOwner(target.Status);
   return replaceable ? WriteMode::Replace : WriteMode::InPlace;
 }
 
-} // namespace
+// The walk along a name, as the kernel resolves it but one part at a time
+// on descriptors: each part is opened where it stands in the directory the
+// walk holds (O_PATH, a link not followed) and looked at through what was
+// opened, so that nothing swapped on the way between a look and a step can
+// lead the walk elsewhere.
+class TargetWalk {
+public:
+  explicit TargetWalk(const std::string &name) {
+    Enter(name.front() == '/' ? "/" : ".");
+    PushParts(name);
+  }
 
-FileTarget LocateTarget(const char *name) {
-  FileTarget target;
-  target.Path = name;
-  if (target.Path.empty())
-    throw InOutError(InvalidFilename);
-  std::optional<struct stat> behind;
-  for (int links = 0;; ++links) {
-    if (const std::optional<int> descriptor = OwnDescriptorNamed(target.Path)) {
-      target.Kind = TargetKind::OwnDescriptor;
-      target.Descriptor = *descriptor;
-      return target;
-    }
-    struct stat status {};
-    if (Calls().StatusAt(AT_FDCWD, target.Path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1) {
-      if (errno != ENOENT)
-        ThrowLastError();
-      target.Kind = TargetKind::New;
-      break;
-    }
-    if (!S_ISLNK(status.st_mode)) {
-      target.Kind = S_ISREG(status.st_mode) ? TargetKind::Regular : TargetKind::Special;
-      target.Status = status;
-      break;
-    }
-    if (links == MostLinksFollowed)
-      throw InOutError(InOutNumberFor(ELOOP));
-    if (AnotherProcessDescriptor(target.Path)) {
-      behind = StatusOf(target.Path, 0);
-      if (!S_ISREG(behind->st_mode)) {
-        target.Kind = TargetKind::Special;
-        target.Status = *behind;
-        target.ThroughProcess = true;
-        break;
+  // A part is always pending while the walk goes on: a name that is not
+  // empty, and a link's text, has a part or ends in a slash.
+  FileTarget Walk() {
+    for (;;) {
+      const std::string part = std::move(Pending.back());
+      Pending.pop_back();
+      const bool last = Pending.empty();
+      HeldDescriptor entry(Calls().OpenAt(At.Get(), part.c_str(), LookFlags, 0));
+      if (entry.Get() == -1) {
+        if (errno != ENOENT || !last)
+          ThrowLastError();
+        return Ending(TargetKind::New, part, {});
+      }
+      const struct stat status = StatusOf(entry.Get());
+      if (S_ISLNK(status.st_mode)) {
+        if (std::optional<FileTarget> behind = Follow(entry.Get(), status, part, last))
+          return std::move(*behind);
+      } else if (last) {
+        return Ending(S_ISREG(status.st_mode) ? TargetKind::Regular : TargetKind::Special, part,
+                      status);
+      } else if (!S_ISDIR(status.st_mode)) {
+        throw InOutError(InOutNumberFor(ENOTDIR));
+      } else {
+        At = std::move(entry);
+        AtStatus = status;
       }
     }
-    CheckMayFollow(status, DirectoryOf(target.Path));
-    target.Path = FollowLink(target.Path);
   }
+
+private:
+  // Starts again from the root or the current directory.
+  void Enter(const char *directory) {
+    At = HeldDescriptor(Calls().OpenAt(AT_FDCWD, directory, LookFlags | O_DIRECTORY, 0));
+    Check(At.Get());
+    AtStatus = StatusOf(At.Get());
+  }
+
+  // Puts a path's parts on the stack of parts still to walk, the first on
+  // top; a path that ends in a slash names a directory, so "." ends it.
+  void PushParts(const std::string &path) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= path.size();) {
+      const std::size_t slash = std::min(path.find('/', start), path.size());
+      if (slash > start)
+        parts.push_back(path.substr(start, slash - start));
+      start = slash + 1;
+    }
+    if (path.back() == '/')
+      parts.push_back(".");
+    Pending.insert(Pending.end(), parts.rbegin(), parts.rend());
+  }
+
+  // Follows a link, or ends the walk on a descriptor it stands for: one of
+  // this process's own, or another process's that leads to no regular file.
+  std::optional<FileTarget> Follow(int link, const struct stat &status, const std::string &part,
+                                   bool last) {
+    if (++Links > MostLinksFollowed)
+      throw InOutError(NameNotResolved);
+    const std::optional<int> number = DescriptorNumber(part);
+    if (number && OnProc(AtStatus)) {
+      if (OwnDescriptorDirectory(AtStatus)) {
+        if (last && Calls().DescriptorFlags(*number) != -1) {
+          FileTarget own;
+          own.Kind = TargetKind::OwnDescriptor;
+          own.Descriptor = *number;
+          return own;
+        }
+      } else if (std::optional<FileTarget> special = BehindProcess(part, last)) {
+        return special;
+      }
+    }
+    if (SharedDirectoryProtects(status, AtStatus))
+      throw InOutError(FileAccessDenied);
+    const std::string text = LinkText(link);
+    if (text.front() == '/')
+      Enter("/");
+    PushParts(text);
+    return std::nullopt;
+  }
+
+  // Another process's descriptor, followed only when that process is this
+  // user's: the kernel alone follows it (its text is no path: a pipe's
+  // "pipe:[4026]", a removed file's old name with " (deleted)"). What is
+  // not a regular file is written through it; a regular file only at the
+  // name it still has, which the walk goes on to.
+  std::optional<FileTarget> BehindProcess(const std::string &part, bool last) {
+    if (!ThisUsersProcess(At.Get()))
+      throw InOutError(FileAccessDenied);
+    if (!last)
+      return std::nullopt;
+    const HeldDescriptor followed(Calls().OpenAt(At.Get(), part.c_str(), O_PATH | O_CLOEXEC, 0));
+    Check(followed.Get());
+    const struct stat behind = StatusOf(followed.Get());
+    if (S_ISREG(behind.st_mode)) {
+      Behind = behind;
+      return std::nullopt;
+    }
+    FileTarget special = Ending(TargetKind::Special, part, behind);
+    special.ThroughProcess = true;
+    return special;
+  }
+
   // A file behind another process's descriptor is written only at the name
   // it still has; a removed one, or one whose name now leads elsewhere, is
   // not found.
-  if (behind && !target.ThroughProcess &&
-      (target.Kind != TargetKind::Regular || !SameFile(target.Status, *behind)))
-    throw InOutError(FileNotFound);
-  target.Directory = DirectoryOf(target.Path);
-  target.Base = BaseOf(target.Path);
-  CheckLinksOnTheWay(target.Directory);
-  if (Calls().StatusAt(AT_FDCWD, target.Directory.c_str(), &target.DirectoryStatus, 0) == -1)
-    ThrowLastError();
-  if (target.Kind == TargetKind::New &&
-      (target.Base.empty() || target.Base == "." || target.Base == ".."))
+  FileTarget Ending(TargetKind kind, const std::string &part, const struct stat &status) {
+    if (Behind && (kind != TargetKind::Regular || !SameFile(status, *Behind)))
+      throw InOutError(FileNotFound);
+    if ((S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)) &&
+        SharedDirectoryProtects(status, AtStatus))
+      throw InOutError(FileAccessDenied);
+    FileTarget target;
+    target.Kind = kind;
+    target.Directory = std::move(At);
+    target.Base = part;
+    target.Status = status;
+    if (kind == TargetKind::Regular)
+      target.Mode = ModeFor(target);
+    return target;
+  }
+
+  HeldDescriptor At;
+  struct stat AtStatus {};
+  std::vector<std::string> Pending;
+  int Links = 0;
+  std::optional<struct stat> Behind;
+};
+
+} // namespace
+
+bool SharedDirectoryProtects(const struct stat &entry, const struct stat &directory) {
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return shared && entry.st_uid != ::geteuid() && entry.st_uid != directory.st_uid;
+}
+
+FileTarget LocateTarget(const char *name) {
+  if (*name == '\0')
     throw InOutError(InvalidFilename);
-  if (target.Kind == TargetKind::Regular)
-    target.Mode = ModeFor(target);
-  return target;
+  return TargetWalk(name).Walk();
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/free_space.h"
 
+#include <string>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -26,9 +27,10 @@ std::uint64_t SpaceForFile(const char *name) {
   if (target.Kind == TargetKind::OwnDescriptor || target.Kind == TargetKind::Special)
     return UnknownSpace;
   struct statvfs system {};
-  // A file system without blocks of its own (/proc, /sys) has no space to
-  // tell of.
-  if (Calls().FileSystemStatus(target.Directory.c_str(), &system) != 0 || system.f_blocks == 0)
+  // Asked through the walk's own descriptor of the directory. A file system
+  // without blocks of its own (/proc, /sys) has no space to tell of.
+  const std::string directory = "/proc/self/fd/" + std::to_string(target.Directory.Get());
+  if (Calls().FileSystemStatus(directory.c_str(), &system) != 0 || system.f_blocks == 0)
     return UnknownSpace;
   const Extended blocks = ::geteuid() == 0 ? system.f_bfree : system.f_bavail;
   const Extended space = blocks * system.f_frsize + BlocksFreedInPlace(target);

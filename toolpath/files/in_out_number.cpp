@@ -15,10 +15,13 @@ struct InOutMeaning {
 
 constexpr InOutMeaning Meanings[] = {
     {FileNotFound, {ENOENT, ENXIO}}, // ENXIO: a pipe nobody reads
-    {InvalidFilename, {ENOTDIR, ENAMETOOLONG, ELOOP}},
+    {InvalidFilename, {ENOTDIR, ENAMETOOLONG}},
     {TooManyOpenFiles, {EMFILE, ENFILE}},
     {FileAccessDenied, {EACCES, EPERM, EISDIR, EROFS, ETXTBSY}},
     {NoSpaceLeft, {ENOSPC, EDQUOT}},
+    // A name that was walked and is not followed any further (O_NOFOLLOW)
+    // turned into a link since: another program changed it.
+    {SharingViolation, {ELOOP}},
     {FileTooLarge, {EFBIG}},
 };
 

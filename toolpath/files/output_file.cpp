@@ -33,7 +33,6 @@ void Claim(int file, const struct stat &expected) {
     throw InOutError(SharingViolation);
 }
 
-// What another process's descriptor led to may have changed since.
 bool StillTheOneLookedAt(int file, const struct stat &expected) {
   struct stat status {};
   Check(Calls().FileStatus(file, &status));
@@ -76,8 +75,10 @@ WriteBehind &OutputFile::Behind(std::size_t pieceSize, WriteWaiter *waiter) {
 }
 
 // Devices and pipes are opened without blocking: a pipe without a reader
-// fails at once instead of waiting for one. This process's own descriptor
-// is written as it is, at its own offset and in its own mode.
+// fails at once instead of waiting for one. What was opened must be what
+// the walk found there (a FIFO put in its place meanwhile is not). This
+// process's own descriptor is written as it is, at its own offset and in its
+// own mode.
 void OutputFile::OpenStream() {
   Way = WriteWay::Stream;
   if (Target.Kind == TargetKind::OwnDescriptor) {
@@ -86,43 +87,32 @@ void OutputFile::OpenStream() {
     return;
   }
   const int following = Target.ThroughProcess ? 0 : O_NOFOLLOW;
-  File = Calls().Open(Target.Path.c_str(),
-                      O_WRONLY | O_NONBLOCK | O_NOCTTY | following | O_CLOEXEC, 0);
+  File = Calls().OpenAt(Target.Directory.Get(), Target.Base.c_str(),
+                        O_WRONLY | O_NONBLOCK | O_NOCTTY | following | O_CLOEXEC, 0);
   Check(File);
-  if (Target.ThroughProcess && !StillTheOneLookedAt(File, Target.Status))
+  if (!StillTheOneLookedAt(File, Target.Status))
     throw InOutError(SharingViolation);
   if (!LockBothWays(File))
     throw InOutError(SharingViolation);
 }
 
-// The directory is opened once, and must be the one that was looked at:
-// every later step (the old file, the new one, its name) is taken relative
-// to this descriptor, so that a directory swapped meanwhile on the path
-// cannot take the program somewhere else.
+// A replacement lists, creates and syncs in the directory the walk ended
+// in, which takes a descriptor opened for reading: opened through the walk's
+// own, so it is that directory whatever was swapped on the way since.
 void OutputFile::OpenDirectory() {
-  if (Directory != -1)
-    return;
-  // Writing in place only opens the file in it, which a directory that may
-  // be passed through but not read allows too.
-  const int access = Target.Kind == TargetKind::Regular && Target.Mode == WriteMode::InPlace
-                         ? O_PATH
-                         : O_RDONLY;
-  Directory = Calls().Open(Target.Directory.c_str(), access | O_DIRECTORY | O_CLOEXEC, 0);
+  Directory = Calls().OpenAt(Target.Directory.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   Check(Directory);
-  struct stat opened {};
-  Check(Calls().FileStatus(Directory, &opened));
-  if (!SameFile(opened, Target.DirectoryStatus))
-    throw InOutError(SharingViolation);
 }
 
-// Opened, in the directory opened before, to be checked, locked and read; a
-// file that may not be read can still be replaced.
+// Opened, in the directory the walk ended in, to be checked, locked and
+// read; a file that may not be read can still be replaced. Writing in place
+// needs no more of the directory than passing through it.
 void OutputFile::OpenOld() {
-  OpenDirectory();
   constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-  File = Calls().OpenAt(Directory, Target.Base.c_str(), O_RDWR | Flags, 0);
+  const int directory = Target.Directory.Get();
+  File = Calls().OpenAt(directory, Target.Base.c_str(), O_RDWR | Flags, 0);
   if (File == -1 && errno == EACCES && Target.Mode == WriteMode::Replace)
-    File = Calls().OpenAt(Directory, Target.Base.c_str(), O_WRONLY | Flags, 0);
+    File = Calls().OpenAt(directory, Target.Base.c_str(), O_WRONLY | Flags, 0);
   Check(File);
   Claim(File, Target.Status);
 }
@@ -162,14 +152,17 @@ void OutputFile::WriteInPlace() {
   Scratch = UnnamedScratchFile();
 }
 
-// The file's path from the root, as the journal finds it again.
+// The file's path from the root, as the journal finds it again: where the
+// directory the walk holds stands now, as the kernel names it.
 std::string OutputFile::AbsolutePath() const {
-  if (Target.Path.front() == '/')
-    return Target.Path;
-  char current[PATH_MAX];
-  if (::getcwd(current, sizeof current) == nullptr)
-    ThrowLastError();
-  return std::string(current) + "/" + Target.Path;
+  const std::string held = "/proc/self/fd/" + std::to_string(Target.Directory.Get());
+  char directory[PATH_MAX];
+  const ssize_t length = Calls().ReadLinkAt(AT_FDCWD, held.c_str(), directory, sizeof directory);
+  Check(length);
+  if (static_cast<std::size_t>(length) == sizeof directory)
+    throw InOutError(InOutNumberFor(ENAMETOOLONG));
+  const std::string path(directory, static_cast<std::size_t>(length));
+  return (path == "/" ? "" : path) + "/" + Target.Base;
 }
 
 // The old bytes are in the journal, synced, before the first one changes; a
@@ -195,7 +188,9 @@ void OutputFile::CommitInPlace() {
 // What stands at the name just before the replacement takes it: nothing,
 // the old file (still writable), or a file another program put there during
 // the run, checked as an old file is (not read-only, not locked, now locked
-// by Korvane). Something that is not a regular file there is refused.
+// by Korvane). Something that is not a regular file there is refused, and
+// so is another user's file in a shared directory, which this user may not
+// open there.
 std::optional<struct stat> OutputFile::ClaimNameNow() {
   struct stat now {};
   if (Calls().StatusAt(Directory, Target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == -1) {
@@ -210,6 +205,10 @@ std::optional<struct stat> OutputFile::ClaimNameNow() {
   }
   if (!S_ISREG(now.st_mode))
     throw InOutError(SharingViolation);
+  struct stat directory {};
+  Check(Calls().FileStatus(Directory, &directory));
+  if (SharedDirectoryProtects(now, directory))
+    throw InOutError(FileAccessDenied);
   if (Newcomer != -1)
     Calls().Close(Newcomer);
   Newcomer = Calls().OpenAt(Directory, Target.Base.c_str(),
@@ -269,7 +268,7 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
   if (Way == WriteWay::Replace)
     untouched = untouched && New->StillNamed();
   else
-    untouched = untouched && StillNamed(File, AT_FDCWD, Target.Path.c_str());
+    untouched = untouched && StillNamed(File, Target.Directory.Get(), Target.Base.c_str());
   if (!untouched)
     throw InOutError(SharingViolation);
 }

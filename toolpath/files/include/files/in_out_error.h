@@ -24,6 +24,9 @@ enum InOutNumber : int {
   NoSpaceLeft = 112,
   // A file beyond the size limit.
   FileTooLarge = 223,
+  // A name whose links lead on further than the system follows them
+  // (Windows' own code for that, ERROR_CANT_RESOLVE_FILENAME).
+  NameNotResolved = 1921,
   // An errno with no counterpart is reported as UnmappedBase + errno, above
   // every number that has a meaning of its own. (Windows needs no such base:
   // a code without a meaning of its own is reported as itself.)
