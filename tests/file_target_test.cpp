@@ -113,7 +113,8 @@ protected:
 // would at some moment). The walk then either meets the link, which it may
 // not follow there, or holds the directory it entered, wherever that
 // directory is named now: the program is whole in it or the run is refused,
-// and the root-only directory is never written.
+// and the root-only directory is never written. For a new name, an old
+// file that is replaced and one of two names that is written in place.
 TEST_F(SharedDirectory, AMiddleDirectorySwappedAtAnyCallLeadsNowhereElse) {
   const ScratchDirectory scratch;
   ASSERT_EQ(chmod(".", 0755), 0);
@@ -125,7 +126,10 @@ TEST_F(SharedDirectory, AMiddleDirectorySwappedAtAnyCallLeadsNowhereElse) {
     return ReadFile(name);
   }();
   const DirectoryListing untouched{{ProgramFile::FileName, "victim"}};
-  for (const bool oldFile : {false, true}) {
+  enum Old { Nothing, Replaced, InPlace };
+  const char *const oldNames[] = {"new name", "old file replaced", "old file in place"};
+  for (const Old old : {Nothing, Replaced, InPlace}) {
+    const char *second = "sticky/mid/second.tap";
     const auto prepare = [&] {
       fs::remove_all("sticky");
       fs::remove_all("rootonly");
@@ -137,8 +141,10 @@ TEST_F(SharedDirectory, AMiddleDirectorySwappedAtAnyCallLeadsNowhereElse) {
       WriteFile(std::string("rootonly/") + ProgramFile::FileName, "victim");
       fs::create_directory_symlink(fs::absolute("rootonly"), "sticky/evil");
       GiveNobody("sticky/evil");
-      if (oldFile)
+      if (old != Nothing)
         WriteFile(name, testing::Previous);
+      if (old == InPlace)
+        fs::create_hard_link(name, second);
     };
     prepare();
     FaultPlan counted{LibraryCalls(), 0, 0, {}, ""};
@@ -159,27 +165,28 @@ TEST_F(SharedDirectory, AMiddleDirectorySwappedAtAnyCallLeadsNowhereElse) {
         EXPECT_EQ(renameat2(AT_FDCWD, "sticky/mid", AT_FDCWD, "sticky/evil", RENAME_EXCHANGE), 0);
       };
       const std::string error = ErrorOfRunFollowing(plan, name);
-      const std::string where = std::string(oldFile ? "old file, " : "new name, ") +
-                                "swapped before call " + std::to_string(at) + " (" +
+      const std::string where = std::string(oldNames[old]) + ", swapped before call " + std::to_string(at) + " (" +
                                 calls[at - 1].Name + ")";
       EXPECT_TRUE(ListDirectory("rootonly") == untouched) << where;
       struct stat named {};
       const bool stillMid = stat("sticky/mid", &named) == 0 && named.st_ino == mid.st_ino;
       const DirectoryListing held = ListDirectory(stillMid ? "sticky/mid" : "sticky/evil");
+      const std::string left = error.empty() ? whole : testing::Previous;
+      DirectoryListing expected;
+      if (error.empty() || old != Nothing)
+        expected[ProgramFile::FileName] = left;
+      if (old == InPlace)
+        expected["second.tap"] = left;
+      EXPECT_TRUE(held == expected) << where;
       if (error.empty()) {
         ++written;
-        EXPECT_TRUE(held == (DirectoryListing{{ProgramFile::FileName, whole}})) << where;
       } else {
         ++refused;
         EXPECT_EQ(error, "File access denied") << where;
-        const DirectoryListing old =
-            oldFile ? DirectoryListing{{ProgramFile::FileName, testing::Previous}}
-                    : DirectoryListing{};
-        EXPECT_EQ(held, old) << where;
       }
     }
-    EXPECT_GT(written, 0) << oldFile;
-    EXPECT_GT(refused, 0) << oldFile;
+    EXPECT_GT(written, 0) << oldNames[old];
+    EXPECT_GT(refused, 0) << oldNames[old];
   }
 }
 
