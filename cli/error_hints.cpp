@@ -50,6 +50,8 @@ std::string FileHint(const UserError &failure, const GenerateRequest &request) {
     return "it is a directory: name a file, e.g. --output " + request.Output + "/quelm.tap";
   if (Says(failure, NoSpaceLeft) || Says(failure, DiskFull))
     return "the disk is full (or its quota for this user is used up)";
+  if (Says(failure, NameNotResolved))
+    return "the name leads through more than 40 symbolic links, or round a loop of them";
   return "";
 }
 

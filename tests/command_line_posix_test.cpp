@@ -183,6 +183,22 @@ TEST_F(CommandLinePosixTest, NamesReachTheFileSystemAsBytes) {
   EXPECT_EQ(listing.at(first).substr(listing.at(first).size() - 5), "M30\r\n");
 }
 
+// A name whose links lead on past the kernel's limit, or round a loop, is
+// told on a second line, since its number (the one Windows gives a name it
+// cannot resolve) names no cause; nothing is written.
+TEST_F(CommandLinePosixTest, ANameOfTooManyLinksIsToldAsSuch) {
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
+  const auto result =
+      RunProgram(Command({"--seed", "1", "-q", "--output", "loop-a"}), Headless(Comma));
+  EXPECT_EQ(result.Status, ExitStatus::Exited(1));
+  EXPECT_EQ(result.Error,
+            "korvane: loop-a: I/O error 1921.\n"
+            "  the name leads through more than 40 symbolic links, or round a loop of them\n");
+  EXPECT_EQ(ListDirectory(),
+            (DirectoryListing{{"loop-a", "<link to loop-b>"}, {"loop-b", "<link to loop-a>"}}));
+}
+
 // A file beyond the size limit ends the run with its error, not with
 // SIGXFSZ, and leaves the old file: where the limit falls among the bytes
 // the writer thread writes, and where it falls in the last piece, which the
