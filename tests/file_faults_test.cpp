@@ -694,7 +694,7 @@ TEST(StaleLinkCount, TheOpenedFilesCountDecides) {
 // before the first call that would give that name to the replacement: after
 // every look the run takes before that call.
 struct LatePlant {
-  enum Kind { ReadOnly, Locked, Writable, OldMadeReadOnly };
+  enum Kind { ReadOnly, Locked, Writable, OldMadeReadOnly, Link };
   static inline Kind What = ReadOnly;
   static inline bool AtOpen = false;
   static inline bool Done = false;
@@ -707,6 +707,11 @@ struct LatePlant {
     Done = true;
     if (What == OldMadeReadOnly) {
       chmod(ProgramFile::FileName, 0444);
+      return;
+    }
+    if (What == Link) {
+      fs::create_symlink("/dev/null", "planted");
+      rename("planted", ProgramFile::FileName);
       return;
     }
     WriteFile("planted", "(planted)\r\n");
@@ -756,7 +761,8 @@ struct LatePlant {
 // replaced as one found there at the start would be. For a name that was
 // empty and one that held the old file, through unnamed and named files. A
 // file swapped in between the run's look at the old file and its opening is
-// refused, whatever it is.
+// refused, whatever it is; a link there is not followed, and is told as a
+// file another program changed, not as a name the system cannot resolve.
 TEST(LatePlant, WhatCameLastIsCheckedBeforeItIsReplaced) {
   SetDecimalSeparator(',');
   const ScratchDirectory scratch;
@@ -789,6 +795,8 @@ TEST(LatePlant, WhatCameLastIsCheckedBeforeItIsReplaced) {
        "I/O error 32", "(planted)\r\n", true},
       {"writable, swapped in as the old file is opened, in place", true, true,
        LatePlant::Writable, "I/O error 32", "(planted)\r\n", true, true},
+      {"a link, swapped in as the old file is opened", true, true, LatePlant::Link,
+       "I/O error 32", "", true},
   };
   for (const auto &row : rows) {
     fs::remove(ProgramFile::FileName);
