@@ -195,20 +195,25 @@ TEST_F(SharedDirectory, AMiddleDirectorySwappedAtAnyCallLeadsNowhereElse) {
 // is neither opened nor replaced, as the kernel refuses to open it for a
 // program that would create the file (fs.protected_fifos and
 // fs.protected_regular); the runner's own and the directory owner's are
-// written.
+// written. For the superuser and for an ordinary user ("nobody") alike.
 TEST_F(SharedDirectory, AnotherUsersFifoOrFileThereIsNotOpened) {
+  constexpr uid_t Third = 12345; // neither root nor nobody
   const struct {
     const char *Case;
     bool Fifo;
     uid_t FileOwner;
     uid_t DirectoryOwner;
     bool Written;
+    bool ByNobody = false;
   } rows[] = {
       {"another user's FIFO in root's shared directory", true, Nobody, 0, false},
       {"another user's file in root's shared directory", false, Nobody, 0, false},
       {"root's own FIFO in another user's shared directory", true, 0, Nobody, true},
       {"the directory owner's FIFO there", true, Nobody, Nobody, true},
       {"the directory owner's file there", false, Nobody, Nobody, true},
+      {"a third user's FIFO, for an ordinary user", true, Third, 0, false, true},
+      {"a third user's file, for an ordinary user", false, Third, 0, false, true},
+      {"the ordinary user's own file", false, Nobody, 0, true, true},
   };
   for (const auto &row : rows) {
     const ScratchDirectory scratch;
@@ -216,15 +221,19 @@ TEST_F(SharedDirectory, AnotherUsersFifoOrFileThereIsNotOpened) {
     MakeShared("shared", row.DirectoryOwner);
     const char *name = "shared/out.tap";
     int reader = -1;
-    if (row.Fifo) {
+    if (row.Fifo)
       reader = FifoWithReader(name);
-    } else {
+    else
       WriteFile(name, "old\r\n");
-      ASSERT_EQ(chmod(name, 0666), 0);
-    }
+    ASSERT_EQ(chmod(name, 0666), 0); // so that only the rule can refuse it
     ASSERT_EQ(lchown(name, row.FileOwner, row.FileOwner), 0);
-    const std::string error = WriteNew(name);
-    EXPECT_EQ(error, row.Written ? "" : "File access denied") << row.Case;
+    const std::string expected = row.Written ? "" : "File access denied";
+    if (row.ByNobody) {
+      EXPECT_TRUE(testing::AsOrdinaryUser([&] { return WriteNew(name) == expected; }))
+          << row.Case;
+    } else {
+      EXPECT_EQ(WriteNew(name), expected) << row.Case;
+    }
     if (row.Fifo) {
       EXPECT_EQ(Received(reader), row.Written ? New : "") << row.Case;
       close(reader);
