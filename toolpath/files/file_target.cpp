@@ -31,12 +31,12 @@ struct stat StatusOf(int descriptor) {
   return status;
 }
 
-// The number a descriptor directory's entry is named by, written as the
-// kernel names it: no sign, no leading zero ("007" is no entry there).
+// The number a descriptor directory's entry is named by. (The walk meets
+// only entries that are there, which the kernel names without a sign or a
+// leading zero: "007" is no entry.)
 std::optional<int> DescriptorNumber(std::string_view digits) {
   if (digits.empty() || digits.size() > 9 ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos ||
-      (digits.size() > 1 && digits.front() == '0'))
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
     return std::nullopt;
   return std::stoi(std::string(digits));
 }
