@@ -817,7 +817,9 @@ TEST(LatePlant, WhatCameLastIsCheckedBeforeItIsReplaced) {
     EXPECT_EQ(error, row.Error) << row.Case;
     EXPECT_EQ(testing::ListDirectory().size(), row.SecondName ? 2u : 1u) << row.Case;
     EXPECT_TRUE(ReadFile(ProgramFile::FileName) == row.Left) << row.Case;
-    chmod(ProgramFile::FileName, 0644);
+    // Not through the planted link: its /dev/null is the machine's.
+    if (!fs::is_symlink(ProgramFile::FileName))
+      chmod(ProgramFile::FileName, 0644);
   }
 }
 
