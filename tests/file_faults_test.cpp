@@ -373,6 +373,49 @@ TEST(ChangedDuringTheRun, AFileAnotherProgramWroteToGetsTheWholeProgram) {
   EXPECT_EQ(ReadFile(ProgramFile::FileName), UndisturbedProgram());
 }
 
+// Another program that found the hidden replacement by its name appends
+// to it after each of the run's writes there (the run's next write goes
+// over it; what follows the last one stays).
+struct AppendToTheReplacement {
+  static inline bool Done = false;
+  static inline SystemCalls Base;
+
+  static SystemCalls Calls(const SystemCalls &base) {
+    Done = false;
+    Base = base;
+    SystemCalls calls = base;
+    calls.Write = [](int descriptor, const void *bytes, size_t length) {
+      const ssize_t written = Base.Write(descriptor, bytes, length);
+      const std::string name = "/proc/self/fd/" + std::to_string(descriptor);
+      const int other = open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      const bool appended = other != -1 && write(other, "(appended)\r\n", 12) == 12;
+      Done = Done || appended;
+      close(other);
+      return written;
+    };
+    return calls;
+  }
+};
+
+// A hidden replacement that another program wrote to during the run does
+// not take the name: the run refuses it as a file another program changed,
+// and the old file stays, alone.
+TEST(ChangedDuringTheRun, AHiddenReplacementAnotherProgramWroteToIsNotNamed) {
+  SetDecimalSeparator(',');
+  const ScratchDirectory scratch;
+  WriteFile(ProgramFile::FileName, Previous);
+  std::string error;
+  {
+    const testing::CallsInUse appending(
+        AppendToTheReplacement::Calls(testing::WithoutUnnamedFiles()));
+    error = ErrorOfRun();
+  }
+  EXPECT_TRUE(AppendToTheReplacement::Done);
+  EXPECT_EQ(error, "I/O error 32");
+  EXPECT_EQ(testing::ListDirectory(),
+            (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
+}
+
 // Stops the run at its fifth progress report.
 class StopAtFifthReport : public RunObserver {
 public:
