@@ -338,6 +338,26 @@ TEST(OutputFile, ReadOnlyDiskIsAccessDenied) {
   }
 }
 
+// The kernel's memory devices take any number of runs at once, unlocked;
+// a pipe that one run writes is still refused to a second.
+TEST(OutputFile, OnlyMemoryDevicesAreWrittenByRunsAtOnce) {
+  {
+    const OutputFile first("/dev/null");
+    const OutputFile second("/dev/null");
+    EXPECT_NE(first.Descriptor(), second.Descriptor());
+  }
+  ScratchDirectory scratch;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  const int reader = open("pipe", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_NE(reader, -1);
+  {
+    const OutputFile first("pipe");
+    EXPECT_EQ(testing::ErrorTextOf<InOutError>([] { OutputFile second("pipe"); }),
+              "I/O error 32");
+  }
+  close(reader);
+}
+
 // Runs the write in a child whose standard output is `output`; true when
 // it succeeded.
 bool WriteNewToStandardOutput(int output, const char *name) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "files/call_check.h"
@@ -37,6 +38,13 @@ bool StillTheOneLookedAt(int file, const struct stat &expected) {
   struct stat status {};
   Check(Calls().FileStatus(file, &status));
   return SameFile(status, expected);
+}
+
+// The kernel's memory devices (/dev/null, /dev/zero, /dev/full, ...) take
+// any number of writers at once and keep nothing: a lock on one would only
+// make runs that write there at the same time refuse each other.
+bool SharedByAll(const struct stat &status) {
+  return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1;
 }
 
 } // namespace
@@ -92,7 +100,7 @@ void OutputFile::OpenStream() {
   Check(File);
   if (!StillTheOneLookedAt(File, Target.Status))
     throw InOutError(SharingViolation);
-  if (!LockBothWays(File))
+  if (!SharedByAll(Target.Status) && !LockBothWays(File))
     throw InOutError(SharingViolation);
 }
 

@@ -33,7 +33,9 @@ namespace korvane {
 //
 // The old file and the new one are held with a write lock of each kind
 // (OFD and BSD flock) for the whole run; a name that another program holds
-// locked, in either way, is refused with I/O error 32 and left as it was. A
+// locked, in either way, is refused with I/O error 32 and left as it was.
+// The kernel's memory devices (/dev/null and its kin) are not locked: any
+// number of runs may write there at once. A
 // read-only file and a directory in the name's place give "File access
 // denied". Every failure throws InOutError.
 class OutputFile {
