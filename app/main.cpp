@@ -10,6 +10,7 @@
 #include "app/window_program.h"
 #include "cli/generate_command_line.h"
 #include "cli/process_signals.h"
+#include "cli/stats_command_line.h"
 #include "files/output_file.h"
 #include "files/rollback_journal.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char *argv[]) {
                    path.c_str());
     return korvane::RunGenerateCommand(argc, argv);
   }
+  if (argc > 1 && std::strcmp(argv[1], "stats") == 0)
+    return korvane::RunStatsCommand(argc, argv);
   if (const std::optional<int> status = korvane::AnswerCommandLine(argc, argv))
     return *status;
   if (!korvane::DisplayNamed()) {

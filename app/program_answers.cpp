@@ -18,8 +18,10 @@ namespace {
 constexpr const char *HelpText =
     "Usage: korvane [options]\n"
     "       korvane generate [options]\n"
+    "       korvane stats [--json] FILE\n"
     "Opens the window that writes quelm.tap, a G-code program, into the current directory;\n"
-    "with generate, writes one program without a window (see korvane generate --help).\n"
+    "with generate, writes one program without a window (see korvane generate --help);\n"
+    "with stats, tells what a program Korvane wrote will do (see korvane stats --help).\n"
     "\n"
     "Options:\n"
     "  --decimal-point  Read and write every number with a decimal point, whatever\n"

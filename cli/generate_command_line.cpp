@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/error_hints.h"
+#include "cli/figures_text.h"
 #include "cli/generate_options.h"
 #include "cli/json_text.h"
 #include "cli/process_signals.h"
@@ -70,7 +71,8 @@ std::string Summary(const GenerateRequest &request, const RunOutcome &outcome) {
     passes += (passes.empty() ? "" : ", ") + std::string(PlaneLabel(plane)) + " " +
               std::to_string(outcome.Points[plane]) + " points";
   }
-  return "wrote " + request.Output + " (" + passes + "; seed " + std::to_string(outcome.Seed) + ")";
+  return "wrote " + request.Output + " (" + passes + "; seed " + std::to_string(outcome.Seed) +
+         "): " + ShortFigures(outcome.Figures, DecimalSeparator());
 }
 
 std::string JsonOutcome(const GenerateRequest &request, const RunOutcome &outcome) {
@@ -79,7 +81,8 @@ std::string JsonOutcome(const GenerateRequest &request, const RunOutcome &outcom
          ", \"bytes\": " + std::to_string(outcome.Bytes) +
          ", \"points\": {\"xy\": " + std::to_string(outcome.Points[PlaneXY]) +
          ", \"yz\": " + std::to_string(outcome.Points[PlaneYZ]) +
-         ", \"xz\": " + std::to_string(outcome.Points[PlaneXZ]) + "}}\n";
+         ", \"xz\": " + std::to_string(outcome.Points[PlaneXZ]) +
+         "}, \"statistics\": " + JsonFigures(outcome.Figures) + "}\n";
 }
 
 // The error as the window's box shows it, after what it is about: the file

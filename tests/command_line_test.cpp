@@ -147,8 +147,12 @@ TEST_F(CommandLineTest, SummaryNamesTheFileThePassesAndTheSeed) {
   EXPECT_EQ(ListDirectory().count(ProgramFile::FileName), 0u);
   const std::vector<int> points = PointsPerPass(ReadFile("nightly.tap"));
   ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(result.Error, "korvane: wrote nightly.tap (X-Y " + std::to_string(points[0]) +
-                              " points, Y-Z " + std::to_string(points[1]) + " points; seed 7)\n");
+  // The figures that follow are checked against the file in ProgramStatistics.
+  const std::string passes = "korvane: wrote nightly.tap (X-Y " + std::to_string(points[0]) +
+                             " points, Y-Z " + std::to_string(points[1]) +
+                             " points; seed 7): ";
+  EXPECT_EQ(result.Error.substr(0, passes.size()), passes);
+  EXPECT_TRUE(result.Error.ends_with(" mm\n")) << result.Error;
 }
 
 // Each refusal and error gives the text the window's run gives (with the
@@ -453,10 +457,14 @@ TEST_F(CommandLineTest, JsonTellsTheOutcome) {
   const std::string file = ReadFile(ProgramFile::FileName);
   const std::vector<int> points = PointsPerPass(file);
   ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(result.Output,
-            "{\"file\": \"quelm.tap\", \"seed\": 31, \"bytes\": " + std::to_string(file.size()) +
-                ", \"points\": {\"xy\": " + std::to_string(points[0]) +
-                ", \"yz\": 0, \"xz\": " + std::to_string(points[1]) + "}}\n");
+  // The statistics that follow are checked against the file in
+  // ProgramStatistics.
+  const std::string outcome =
+      "{\"file\": \"quelm.tap\", \"seed\": 31, \"bytes\": " + std::to_string(file.size()) +
+      ", \"points\": {\"xy\": " + std::to_string(points[0]) +
+      ", \"yz\": 0, \"xz\": " + std::to_string(points[1]) + "}, \"statistics\": {";
+  EXPECT_EQ(result.Output.substr(0, outcome.size()), outcome);
+  EXPECT_TRUE(result.Output.ends_with("}}\n")) << result.Output;
   EXPECT_EQ(result.Error.rfind("korvane: wrote quelm.tap (", 0), 0u);
 }
 

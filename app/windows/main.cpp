@@ -11,6 +11,7 @@
 #include "app/program_answers.h"
 #include "app/window_program.h"
 #include "cli/generate_command_line.h"
+#include "cli/stats_command_line.h"
 #include "files/output_file.h"
 
 namespace {
@@ -55,6 +56,8 @@ int wmain(int argc, wchar_t *wideArguments[]) {
   std::atexit(korvane::AbandonUnfinishedFiles);
   if (argc > 1 && std::strcmp(argv[1], "generate") == 0)
     return korvane::RunGenerateCommand(argc, argv.data());
+  if (argc > 1 && std::strcmp(argv[1], "stats") == 0)
+    return korvane::RunStatsCommand(argc, argv.data());
   if (const std::optional<int> status = korvane::AnswerCommandLine(argc, argv.data()))
     return *status;
   return korvane::StartWindowProgram(argv.data());

@@ -84,6 +84,7 @@ std::optional<RunOutcome> GenerateUnguarded(const GenerationParameters &paramete
   }
   outcome.Points = tally.Points;
   outcome.Bytes = file.Length();
+  outcome.Figures = file.Figures();
   return outcome;
 }
 

@@ -2,8 +2,11 @@
 #include "generation/program_file.h"
 
 #include <algorithm>
+#include <cassert>
 
+#include "generation/figure_text.h"
 #include "numbers/number_text.h"
+#include "numbers/written_value.h"
 #include "runtime/decimal_separator.h"
 
 namespace korvane {
@@ -56,13 +59,15 @@ std::string CaptionIn(Dialect dialect, std::string_view caption) {
   return written;
 }
 
-// "G1 F" and the feed in the general form, which for 800 is the window's
-// "G1 F800".
-std::string PassStartWith(double feed, char separator) {
-  char number[NumberTextCapacity];
-  const char *end = AppendGeneral(number, feed, separator);
-  return "G1 F" + std::string(number, static_cast<std::size_t>(end - number)) + "\r\n";
+// The value a controller reads from a number this file wrote.
+double ReadBack(const char *begin, const char *end, char separator) {
+  const std::optional<double> value =
+      WrittenValue(std::string_view(begin, static_cast<std::size_t>(end - begin)), separator);
+  assert(value && "the fixed and general forms are numbers as written");
+  return *value;
 }
+
+constexpr WrittenPosition Origin{0, 0, 0};
 
 } // namespace
 
@@ -70,7 +75,10 @@ void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWa
                        const ProgramForm &form) {
   Dialect = form.Dialect;
   Separator = WritesDecimalPoint(Dialect) ? '.' : DecimalSeparator();
-  PassStart = PassStartWith(form.Feed, Separator);
+  const std::string feed = FeedText(form.Feed, Separator);
+  PassStart = "G1 F" + feed + "\r\n";
+  WrittenFeed = ReadBack(feed.data(), feed.data() + feed.size(), Separator);
+  Moves = ProgramStatistics();
   File.emplace(name, waiter);
   Written = 0;
   if (Dialect == Dialect::Fanuc) {
@@ -82,6 +90,7 @@ void ProgramFile::Open(const ToolpathNumbers &numbers, const char *name, WriteWa
   if (WritesDecimalPoint(Dialect))
     WriteLine(ModesLine);
   WriteLine(StartLine);
+  Moves.Rapid(Origin);
 }
 
 void ProgramFile::BeginPass(Plane, bool enabled) {
@@ -93,21 +102,32 @@ void ProgramFile::AddPoint(const PathPoint &point) {
   char line[3 * NumberTextCapacity + PointLineLetters.size()];
   char *end = line;
   *end++ = 'X';
+  char *const x = end;
   end = AppendFixed(end, point.X, Separator);
+  char *const xEnd = end;
   *end++ = ' ';
   *end++ = 'Y';
+  char *const y = end;
   end = AppendFixed(end, point.Y, Separator);
+  char *const yEnd = end;
   *end++ = ' ';
   *end++ = 'Z';
+  char *const z = end;
   end = AppendFixed(end, point.Z, Separator);
+  char *const zEnd = end;
   *end++ = '\r';
   *end++ = '\n';
   Write(line, static_cast<std::size_t>(end - line));
+  Moves.Feed(
+      {ReadBack(x, xEnd, Separator), ReadBack(y, yEnd, Separator), ReadBack(z, zEnd, Separator)},
+      WrittenFeed);
 }
 
 void ProgramFile::EndPass(Plane, bool enabled) {
-  if (enabled)
-    WriteLine(PassEndLine);
+  if (!enabled)
+    return;
+  WriteLine(PassEndLine);
+  Moves.Rapid(Origin);
 }
 
 void ProgramFile::Finish() {

@@ -65,12 +65,14 @@ struct RunSurroundings {
 };
 
 // What a completed run did: the seed it drew with, the points of each pass
-// (0 for a plane not ticked), the file it wrote and its length in bytes.
+// (0 for a plane not ticked), the file it wrote, its length in bytes and
+// what its program will do.
 struct RunOutcome {
   std::uint32_t Seed = 0;
   std::array<std::size_t, PlaneCount> Points{};
   std::string FileName;
   std::uint64_t Bytes = 0;
+  ProgramFigures Figures;
 };
 
 // Reads the five texts with ParseNumber, in the order of ParameterFields; the

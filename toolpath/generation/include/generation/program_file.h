@@ -8,6 +8,7 @@
 
 #include "files/text_file.h"
 #include "generation/program_form.h"
+#include "generation/program_statistics.h"
 #include "path/parameters.h"
 
 namespace korvane {
@@ -18,7 +19,8 @@ namespace korvane {
 // (fixed form) and "G0 X0 Y0 Z0", and finally "M30". Lines end with CR LF;
 // the accented letters of the header are single Windows-1250 bytes. A form
 // other than the default gives the pass's feed in place of 800 (general
-// form) and the dialect's lines and letters (ProgramForm).
+// form) and the dialect's lines and letters (ProgramForm). Every move it
+// writes goes, as its text reads, to the program's statistics.
 class ProgramFile : public PathSink {
 public:
   static constexpr const char *FileName = "quelm.tap";
@@ -50,6 +52,8 @@ public:
   void Abandon();
   // The bytes written so far.
   std::uint64_t Length() const { return Written; }
+  // What the moves written so far will do, as a controller reads them.
+  ProgramFigures Figures() const { return Moves.Figures(); }
 
 private:
   void WriteLine(std::string_view line);
@@ -61,6 +65,8 @@ private:
   std::string PassStart;
   char Separator = '.';
   std::uint64_t Written = 0;
+  double WrittenFeed = DefaultFeed;
+  ProgramStatistics Moves;
 };
 
 } // namespace korvane
