@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -125,6 +127,99 @@ TEST_F(CommandLineTest, SameFileAsTheCoreAndTheWindow) {
   }
 }
 
+// What the window's own program comes to, read here from its text: the
+// length of its feed moves and the reach of every axis, the tool starting at
+// the origin and "G0 X0 Y0 Z0" taking it back there.
+struct FileFigures {
+  double FeedLength = 0;
+  double Least[3] = {0, 0, 0};
+  double Most[3] = {0, 0, 0};
+};
+
+FileFigures FiguresOf(const std::string &file) {
+  FileFigures figures;
+  double at[3] = {0, 0, 0};
+  for (const QString &line : QString::fromLatin1(file).split("\r\n")) {
+    double to[3] = {0, 0, 0};
+    if (line.startsWith('X')) {
+      const QStringList words = line.split(' ');
+      for (int axis = 0; axis < 3; ++axis)
+        to[axis] = QString(words[axis]).remove(0, 1).replace(',', '.').toDouble();
+      figures.FeedLength += std::hypot(to[0] - at[0], to[1] - at[1], to[2] - at[2]);
+    } else if (line != "G0 X0 Y0 Z0")
+      continue;
+    for (int axis = 0; axis < 3; ++axis) {
+      at[axis] = to[axis];
+      figures.Least[axis] = std::min(figures.Least[axis], to[axis]);
+      figures.Most[axis] = std::max(figures.Most[axis], to[axis]);
+    }
+  }
+  return figures;
+}
+
+double Number(const QString &text) { return QString(text).replace(',', '.').toDouble(); }
+
+// A window run seeded from the clock tells its seed, and `korvane generate
+// --seed` with it writes the same file again; the views' tooltip, their
+// descriptions and the spoken outcome tell the seed, the length of the feed
+// moves, their time at F800 and the reach of every axis, as the file has
+// them.
+TEST_F(CommandLineTest, WindowTellsTheSeedAndTheFiguresOfItsRun) {
+  SetDecimalSeparator(',');
+  TForm1 form(Messages);
+  const testing::WindowControls controls(form);
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  ASSERT_TRUE(Messages.Errors.empty());
+  const std::string file = ReadFile(ProgramFile::FileName);
+  const QString told = controls.Image1->toolTip();
+  const QRegularExpression words(
+      "^Mag: (\\d+) \\(korvane generate --seed \\1\\); előtolás ([\\d,]+) mm, "
+      "(\\d+) perc (\\d+) mp F800 mellett; X (-?[\\d,]+) … (-?[\\d,]+), "
+      "Y (-?[\\d,]+) … (-?[\\d,]+), Z (-?[\\d,]+) … (-?[\\d,]+) mm$");
+  const QRegularExpressionMatch match = words.match(told);
+  ASSERT_TRUE(match.hasMatch()) << told.toStdString();
+  const FileFigures figures = FiguresOf(file);
+  EXPECT_NEAR(Number(match.captured(2)), figures.FeedLength, 0.0005);
+  const double seconds = figures.FeedLength / 800 * 60;
+  EXPECT_NEAR(match.captured(3).toDouble() * 60 + match.captured(4).toDouble(), seconds, 0.5);
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(Number(match.captured(5 + 2 * axis)), figures.Least[axis]) << axis;
+    EXPECT_EQ(Number(match.captured(6 + 2 * axis)), figures.Most[axis]) << axis;
+  }
+  for (TImage *view : {controls.Image2, controls.Image3, controls.Image4}) {
+    EXPECT_EQ(view->toolTip(), told);
+    EXPECT_TRUE(view->accessibleDescription().endsWith("pont kirajzolva; " + told));
+  }
+  EXPECT_TRUE(controls.Image1->accessibleDescription().endsWith("pont kirajzolva; " + told));
+  bool spoken = false;
+  for (QWidget *child : form.findChildren<QWidget *>())
+    spoken = spoken || (child->objectName() == "Outcome" &&
+                        child->accessibleName().endsWith(" pont; " + told));
+  EXPECT_TRUE(spoken);
+
+  const auto again =
+      RunProgram(Command({"--seed", match.captured(1).toStdString(), "--output", "again.tap"}),
+                 Headless(Comma.Locale));
+  ASSERT_EQ(again.Status, Success) << again.Error;
+  EXPECT_EQ(ReadFile("again.tap"), file);
+}
+
+// A run that fails takes the figures of the run before from the views, whose
+// pictures it cleared.
+TEST_F(CommandLineTest, WindowDropsTheFiguresOfARunItCleared) {
+  SetDecimalSeparator(',');
+  TForm1 form(Messages);
+  const testing::WindowControls controls(form);
+  EXPECT_EQ(controls.Image1->toolTip(), "");
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  EXPECT_NE(controls.Image1->toolTip(), "");
+  controls.Edit3->setText("x");
+  QTest::mouseClick(controls.Button1, Qt::LeftButton);
+  EXPECT_EQ(Messages.Errors.size(), 1u);
+  EXPECT_EQ(controls.Image1->toolTip(), "");
+  EXPECT_EQ(controls.Image1->accessibleDescription().indexOf("Mag:"), -1);
+}
+
 // The point lines of each pass in a program, in order.
 std::vector<int> PointsPerPass(const std::string &file) {
   std::vector<int> passes;
@@ -149,8 +244,7 @@ TEST_F(CommandLineTest, SummaryNamesTheFileThePassesAndTheSeed) {
   ASSERT_EQ(points.size(), 2u);
   // The figures that follow are checked against the file in ProgramStatistics.
   const std::string passes = "korvane: wrote nightly.tap (X-Y " + std::to_string(points[0]) +
-                             " points, Y-Z " + std::to_string(points[1]) +
-                             " points; seed 7): ";
+                             " points, Y-Z " + std::to_string(points[1]) + " points; seed 7): ";
   EXPECT_EQ(result.Error.substr(0, passes.size()), passes);
   EXPECT_TRUE(result.Error.ends_with(" mm\n")) << result.Error;
 }
@@ -219,31 +313,39 @@ TEST_F(CommandLineTest, ErrorsWithoutACauseGetAHint) {
     Separator Locale;
     std::string Error;
   } rows[] = {
-      {{"--radius", "12,5"}, Point,
+      {{"--radius", "12,5"},
+       Point,
        "korvane: --radius: '12,5' is not a valid floating point value.\n"
        "  numbers are read here with a decimal point (by the locale): write 12.5\n"},
-      {{"--z-factor", "0.5"}, Comma,
+      {{"--z-factor", "0.5"},
+       Comma,
        "korvane: --z-factor: '0.5' is not a valid floating point value.\n"
        "  numbers are read here with a decimal comma (by the locale): write 0,5, or add "
        "--decimal-point\n"},
-      {{"--decimal-point", "--radius", "12,5"}, Comma,
+      {{"--decimal-point", "--radius", "12,5"},
+       Comma,
        "korvane: --radius: '12,5' is not a valid floating point value.\n"
        "  numbers are read here with a decimal point (by --decimal-point): write 12.5\n"},
       {{"--radius", "x"}, Comma, "korvane: --radius: 'x' is not a valid floating point value.\n"},
-      {{"--output", "."}, Comma,
+      {{"--output", "."},
+       Comma,
        "korvane: .: File access denied.\n"
        "  it is a directory: name a file, e.g. --output ./quelm.tap\n"},
-      {{"--output", "/dev/full"}, Comma,
+      {{"--output", "/dev/full"},
+       Comma,
        "korvane: /dev/full: I/O error 112.\n"
        "  the disk is full (or its quota for this user is used up)\n"},
-      {{"--radius", "-2", "--deviation", "2"}, Comma,
+      {{"--radius", "-2", "--deviation", "2"},
+       Comma,
        "korvane: Floating point division by zero.\n"
        "  the radius plus the deviation is zero, so the views have no scale\n"},
       {{"--radius", "-2", "--deviation", "2,5"}, Comma, ""},
-      {{"--planes", ""}, Comma,
+      {{"--planes", ""},
+       Comma,
        "korvane: Hiányzó adatok!\n"
        "  missing data: no plane is chosen (--planes takes xy, yz and xz)\n"},
-      {{"--angle-step", ""}, Comma,
+      {{"--angle-step", ""},
+       Comma,
        "korvane: Hiányzó adatok!\n  missing data: --angle-step is empty\n"},
   };
   for (const auto &row : rows) {
@@ -401,9 +503,9 @@ std::vector<std::string> ListedOptions(const std::string &help) {
 // test does not know fails it.
 TEST_F(CommandLineTest, EveryOptionTheHelpListsDoesWhatItSays) {
   const std::map<std::string, std::string> values = {
-      {"--radius", "20"},  {"--deviation", "1"}, {"--angle-step", "3"}, {"--revolutions", "2"},
-      {"--z-factor", "1"}, {"--planes", "xz"},   {"--seed", "12"},      {"--output", "walk.tap"},
-      {"--dialect", "grbl"}, {"--feed", "1200"}, {"--direction", "cw"}};
+      {"--radius", "20"},    {"--deviation", "1"}, {"--angle-step", "3"}, {"--revolutions", "2"},
+      {"--z-factor", "1"},   {"--planes", "xz"},   {"--seed", "12"},      {"--output", "walk.tap"},
+      {"--dialect", "grbl"}, {"--feed", "1200"},   {"--direction", "cw"}};
   const std::set<std::string> runsAlone = {"-q", "--quiet", "--json", "--decimal-point"};
   const std::set<std::string> help = {"-h", "--help"};
   const std::set<std::string> version = {"-v", "--version"};

@@ -230,8 +230,13 @@ TEST_F(DesktopTest, FinishedRunIsAnnouncedInTheViewsDescriptions) {
   QTest::mouseClick(controls.Button1, Qt::LeftButton);
   const std::size_t points = form.Pictures().PointsDrawn(XYView);
   ASSERT_GT(points, 0u);
+  // The figures are checked against the file in
+  // CommandLineTest.WindowTellsTheSeedAndTheFiguresOfItsRun.
+  EXPECT_TRUE(controls.Image2->toolTip().startsWith(
+      QStringLiteral("Mag: %1 (korvane generate --seed %1); ").arg(FixedSeed)));
   EXPECT_EQ(controls.Image2->accessibleDescription(),
-            before + QStringLiteral("; %1 pont kirajzolva").arg(points));
+            before + QStringLiteral("; %1 pont kirajzolva; ").arg(points) +
+                controls.Image2->toolTip());
   EXPECT_EQ(form.Pictures().PointsDrawn(CombinedView),
             points + form.Pictures().PointsDrawn(YZView) + form.Pictures().PointsDrawn(XZView));
 }

@@ -286,7 +286,7 @@ TEST_F(MainWindowTest, SpokenCountsGroupTheirThousands) {
   Form.SetSurroundings({FixedSeed});
   Controls.CheckBox2->setChecked(false);
   Controls.CheckBox3->setChecked(false);
-  const QRegularExpression heard(", (\\d{1,3}(?: \\d{3})*) pont$");
+  const QRegularExpression heard(", (\\d{1,3}(?: \\d{3})*) pont; Mag: ");
   for (const char *revolutions : {"1", "300"}) {
     Controls.Edit4->setText(revolutions);
     Press();
@@ -313,9 +313,12 @@ TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
   EXPECT_GT(CountColor(*Picture(4), Green), 100);
   const std::string file = ReadFile(ProgramFile::FileName);
   EXPECT_EQ(file.substr(file.size() - 5), "M30\r\n");
-  EXPECT_EQ(Spoken(Form).toStdString(),
-            ("Kész: " + QDir::current().absoluteFilePath("quelm.tap") + ", 26,4 kB, 1 054 pont")
-                .toStdString());
+  // The figures after the points are checked against the file in
+  // CommandLineTest.WindowTellsTheSeedAndTheFiguresOfItsRun.
+  EXPECT_TRUE(Spoken(Form).startsWith("Kész: " + QDir::current().absoluteFilePath("quelm.tap") +
+                                      ", 26,4 kB, 1 054 pont; Mag: " + QString::number(FixedSeed) +
+                                      " "))
+      << Spoken(Form).toStdString();
   QImage shot = Form.grab().toImage();
   EXPECT_EQ(shot.size(), QSize(751, 479));
   EXPECT_EQ(shot.copy(520, 248, 226, 226), *Picture(1));

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "generation/figure_text.h"
 #include "generation/size_message.h"
 #include "path/value_error.h"
 #include "runtime/decimal_separator.h"
@@ -68,12 +69,21 @@ void Caption(QLabel *caption, QWidget *field) {
   field->setAccessibleName(name);
 }
 
-// The view's description, with the points it shows once a run drew some.
-QString Description(const char *words, std::size_t points) {
+// The view's description, with the points it shows once a run drew some,
+// and the figures of the run it shows, if any.
+QString Description(const char *words, std::size_t points, const QString &figures) {
   QString text = QString::fromUtf8(words);
   if (points > 0)
     text += QStringLiteral("; %1 pont kirajzolva").arg(points);
+  if (!figures.isEmpty())
+    text += QStringLiteral("; ") + figures;
   return text;
+}
+
+// The seed, length, time and reach of a finished run, in the window's
+// language, with the separator the window's numbers have.
+QString FiguresWords(const RunOutcome &outcome) {
+  return QString::fromStdString(RunFiguresWords(outcome.Seed, outcome.Figures, DecimalSeparator()));
 }
 
 // Where the window opens: at its place when its frame fits the available
@@ -132,15 +142,15 @@ QString InGroups(std::size_t count) {
 }
 
 // What a listener hears of a finished run: where the file is, how large it
-// is and how many points it holds.
+// is and how many points it holds, then its seed, length, time and reach.
 QString OutcomeWords(const RunOutcome &outcome) {
   std::size_t points = 0;
   for (const std::size_t pass : outcome.Points)
     points += pass;
-  return QStringLiteral("Kész: %1, %2, %3 pont")
+  return QStringLiteral("Kész: %1, %2, %3 pont; %4")
       .arg(WholePath(outcome.FileName),
-           QString::fromStdString(SizeText(static_cast<Extended>(outcome.Bytes))),
-           InGroups(points));
+           QString::fromStdString(SizeText(static_cast<Extended>(outcome.Bytes))), InGroups(points),
+           FiguresWords(outcome));
 }
 
 // What a listener hears of a stopped run: the file as it was left.
@@ -301,11 +311,16 @@ void TForm1::NameForScreenReaders() {
 }
 
 // A changed description reaches screen readers as an accessibility event,
-// so a finished run is announced with the points each view shows.
+// so a finished run is announced with the points each view shows. The
+// figures of the run the views show are their tooltip too, which shows
+// only when the pointer rests on a view.
 void TForm1::DescribeViews() {
-  for (const ViewWords &words : ViewTexts)
-    (this->*words.Image)
-        ->setAccessibleDescription(Description(words.Description, Views.PointsDrawn(words.View)));
+  for (const ViewWords &words : ViewTexts) {
+    TImage *image = this->*words.Image;
+    image->setAccessibleDescription(
+        Description(words.Description, Views.PointsDrawn(words.View), ShownFigures));
+    image->setToolTip(ShownFigures);
+  }
 }
 
 // A box's handler follows its state, whatever changed it (a click, Space, a
@@ -390,6 +405,12 @@ void TForm1::Button1Click() {
     close();
     return;
   }
+  // A run refused for missing data leaves the views, and their figures, as
+  // they were; any other run that did not finish leaves them without one.
+  if (outcome)
+    ShownFigures = FiguresWords(*outcome);
+  else if (cancelled || error)
+    ShownFigures.clear();
   DescribeViews();
   update();
   if (outcome)

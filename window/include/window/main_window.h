@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QString>
 #include <QWidget>
 #include <array>
 
@@ -98,6 +99,8 @@ private:
   GenerationParameters Parameters;
   RunSurroundings Surroundings;
   ProgressClock DialogClock = std::chrono::steady_clock::now;
+  // The seed and figures of the run the views show, empty before one.
+  QString ShownFigures;
   std::array<QColor, PlaneCount> PlaneColor;
   PlaneViews Views;
   UserMessages &Messages;
