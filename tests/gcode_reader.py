@@ -7,6 +7,7 @@ program. It follows the modes a straight move needs (G0/G1, G20/G21, G17,
 G90/G91, G94, F) and tells the position after every block that moves or
 selects a motion, as an interpreter's canonical moves do."""
 
+import math
 import re
 
 # A number as the language writes it, with the separator the file uses.
@@ -22,10 +23,12 @@ class ProgramError(Exception):
 class Reading:
     """What a program comes to: its moves (kind, X, Y, Z, feed), its
     comments, whether it ended with M2/M30, and the modes in force when its
-    first move was made."""
+    first move was made. positioned holds the moves of the blocks with an
+    axis word alone, those that take the tool somewhere."""
 
     def __init__(self):
         self.moves = []
+        self.positioned = []
         self.comments = []
         self.ended = False
         self.modes_at_first_move = None
@@ -132,8 +135,51 @@ def read_program(data, separator="."):
             if reading.modes_at_first_move is None:
                 reading.modes_at_first_move = dict(modes)
             reading.moves.append((motion, position[0], position[1], position[2], feed))
+            if axes:
+                reading.positioned.append(reading.moves[-1])
     if reading.percent_lines == 1:
         raise ProgramError("a file opened with % that does not close with %")
     if not reading.ended:
         raise ProgramError("the program does not end with M2 or M30")
     return reading
+
+
+def figures(reading):
+    """What the program's moves will do, computed here from the positions
+    read: the tool starts at the origin; a step is a feed move right after a
+    feed move; a turn is the angle between two successive steps of nonzero
+    length (none across a rapid move), from their cosine."""
+    at = (0.0, 0.0, 0.0)
+    result = {"feed_mm": 0.0, "rapid_mm": 0.0, "feed_time_s": 0.0, "feed_moves": 0,
+              "rapid_moves": 0, "steps": [], "turns": [], "feed": None}
+    reached = []
+    previous_kind = None
+    last_step = None
+    for kind, x, y, z, feed in reading.positioned:
+        to = (x, y, z)
+        delta = tuple(b - a for a, b in zip(at, to))
+        length = math.sqrt(sum(d * d for d in delta))
+        if kind == 0:
+            result["rapid_mm"] += length
+            result["rapid_moves"] += 1
+            last_step = None
+        else:
+            result["feed_mm"] += length
+            result["feed_time_s"] += length / feed * 60
+            result["feed_moves"] += 1
+            if result["feed"] is None:
+                result["feed"] = feed
+            if previous_kind == 1:
+                result["steps"].append(length)
+                if length > 0:
+                    if last_step is not None:
+                        cosine = sum(a * b for a, b in zip(last_step[0], delta)) / (
+                            last_step[1] * length)
+                        result["turns"].append(math.degrees(math.acos(max(-1.0, min(1.0, cosine)))))
+                    last_step = (delta, length)
+        previous_kind = kind
+        reached.append(to)
+        at = to
+    result["reach"] = [(min(p[axis] for p in reached), max(p[axis] for p in reached))
+                       for axis in range(3)]
+    return result
