@@ -52,15 +52,22 @@ struct Option {
 
 // The five texts' options come first, in the order of ParameterFields.
 constexpr Option Options[] = {
-    {"radius", '\0', Setting::Text, 0},     {"deviation", '\0', Setting::Text, 1},
-    {"angle-step", '\0', Setting::Text, 2}, {"revolutions", '\0', Setting::Text, 3},
-    {"z-factor", '\0', Setting::Text, 4},   {"planes", '\0', Setting::Planes},
-    {"seed", '\0', Setting::Seed},          {"output", '\0', Setting::Output},
-    {"quiet", 'q', Setting::Quiet},         {"json", '\0', Setting::Json},
+    {"radius", '\0', Setting::Text, 0},
+    {"deviation", '\0', Setting::Text, 1},
+    {"angle-step", '\0', Setting::Text, 2},
+    {"revolutions", '\0', Setting::Text, 3},
+    {"z-factor", '\0', Setting::Text, 4},
+    {"planes", '\0', Setting::Planes},
+    {"seed", '\0', Setting::Seed},
+    {"output", '\0', Setting::Output},
+    {"quiet", 'q', Setting::Quiet},
+    {"json", '\0', Setting::Json},
     {"decimal-point", '\0', Setting::DecimalPoint},
-    {"dialect", '\0', Setting::Dialect},    {"feed", '\0', Setting::Feed},
+    {"dialect", '\0', Setting::Dialect},
+    {"feed", '\0', Setting::Feed},
     {"direction", '\0', Setting::Direction},
-    {"help", 'h', Setting::Help},           {"version", 'v', Setting::Version},
+    {"help", 'h', Setting::Help},
+    {"version", 'v', Setting::Version},
 };
 static_assert(Options[std::size(ParameterFields) - 1].Field == std::size(ParameterFields) - 1);
 
@@ -124,7 +131,9 @@ std::string HelpText(char separator) {
          std::string(SeparatorSource) +
          ";\n"
          "the default Z factor is written with it, as in the window. Most controllers\n"
-         "need a decimal point: add --decimal-point or a --dialect.\n"
+         "need a decimal point: add --decimal-point or a --dialect. The summary tells\n"
+         "the seed, the length of the feed moves, their time at the feed and the reach\n"
+         "of every axis; korvane stats FILE tells more.\n"
          "\n"
          "Options:\n"
          "  --radius <TEXT>       The radius (\"Rádiusz\"). Default: " +
@@ -169,7 +178,8 @@ std::string HelpText(char separator) {
          "  -q, --quiet           No progress and no summary.\n"
          "  --json                Tell the outcome as one JSON object on standard output\n"
          "                        (on standard error when the program goes to standard\n"
-         "                        output).\n"
+         "                        output), what the program will do under \"statistics\"\n"
+         "                        (as korvane stats --json FILE tells it).\n"
          "  -h, --help            Show these options and exit.\n"
          "  -v, --version         Show the version and exit.\n";
 }
@@ -424,7 +434,8 @@ ParsedOptions Answer(const std::string &text) {
 ParsedOptions UsageMistake(const std::string &what, const GenerateRequest &request,
                            const std::string &hint = "") {
   ParsedOptions parsed;
-  parsed.Answer = "korvane: " + what + "\n" + (hint.empty() ? "" : "  " + hint + "\n") + UsageHint + "\n";
+  parsed.Answer =
+      "korvane: " + what + "\n" + (hint.empty() ? "" : "  " + hint + "\n") + UsageHint + "\n";
   parsed.ExitCode = 2;
   if (request.Json)
     parsed.JsonAnswer = JsonError(what);
