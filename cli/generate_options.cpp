@@ -52,22 +52,15 @@ struct Option {
 
 // The five texts' options come first, in the order of ParameterFields.
 constexpr Option Options[] = {
-    {"radius", '\0', Setting::Text, 0},
-    {"deviation", '\0', Setting::Text, 1},
-    {"angle-step", '\0', Setting::Text, 2},
-    {"revolutions", '\0', Setting::Text, 3},
-    {"z-factor", '\0', Setting::Text, 4},
-    {"planes", '\0', Setting::Planes},
-    {"seed", '\0', Setting::Seed},
-    {"output", '\0', Setting::Output},
-    {"quiet", 'q', Setting::Quiet},
-    {"json", '\0', Setting::Json},
+    {"radius", '\0', Setting::Text, 0},     {"deviation", '\0', Setting::Text, 1},
+    {"angle-step", '\0', Setting::Text, 2}, {"revolutions", '\0', Setting::Text, 3},
+    {"z-factor", '\0', Setting::Text, 4},   {"planes", '\0', Setting::Planes},
+    {"seed", '\0', Setting::Seed},          {"output", '\0', Setting::Output},
+    {"quiet", 'q', Setting::Quiet},         {"json", '\0', Setting::Json},
     {"decimal-point", '\0', Setting::DecimalPoint},
-    {"dialect", '\0', Setting::Dialect},
-    {"feed", '\0', Setting::Feed},
+    {"dialect", '\0', Setting::Dialect},    {"feed", '\0', Setting::Feed},
     {"direction", '\0', Setting::Direction},
-    {"help", 'h', Setting::Help},
-    {"version", 'v', Setting::Version},
+    {"help", 'h', Setting::Help},           {"version", 'v', Setting::Version},
 };
 static_assert(Options[std::size(ParameterFields) - 1].Field == std::size(ParameterFields) - 1);
 
