@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QRegularExpression>
 #include <QTest>
-#include <algorithm>
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -313,39 +313,31 @@ TEST_F(CommandLineTest, ErrorsWithoutACauseGetAHint) {
     Separator Locale;
     std::string Error;
   } rows[] = {
-      {{"--radius", "12,5"},
-       Point,
+      {{"--radius", "12,5"}, Point,
        "korvane: --radius: '12,5' is not a valid floating point value.\n"
        "  numbers are read here with a decimal point (by the locale): write 12.5\n"},
-      {{"--z-factor", "0.5"},
-       Comma,
+      {{"--z-factor", "0.5"}, Comma,
        "korvane: --z-factor: '0.5' is not a valid floating point value.\n"
        "  numbers are read here with a decimal comma (by the locale): write 0,5, or add "
        "--decimal-point\n"},
-      {{"--decimal-point", "--radius", "12,5"},
-       Comma,
+      {{"--decimal-point", "--radius", "12,5"}, Comma,
        "korvane: --radius: '12,5' is not a valid floating point value.\n"
        "  numbers are read here with a decimal point (by --decimal-point): write 12.5\n"},
       {{"--radius", "x"}, Comma, "korvane: --radius: 'x' is not a valid floating point value.\n"},
-      {{"--output", "."},
-       Comma,
+      {{"--output", "."}, Comma,
        "korvane: .: File access denied.\n"
        "  it is a directory: name a file, e.g. --output ./quelm.tap\n"},
-      {{"--output", "/dev/full"},
-       Comma,
+      {{"--output", "/dev/full"}, Comma,
        "korvane: /dev/full: I/O error 112.\n"
        "  the disk is full (or its quota for this user is used up)\n"},
-      {{"--radius", "-2", "--deviation", "2"},
-       Comma,
+      {{"--radius", "-2", "--deviation", "2"}, Comma,
        "korvane: Floating point division by zero.\n"
        "  the radius plus the deviation is zero, so the views have no scale\n"},
       {{"--radius", "-2", "--deviation", "2,5"}, Comma, ""},
-      {{"--planes", ""},
-       Comma,
+      {{"--planes", ""}, Comma,
        "korvane: Hiányzó adatok!\n"
        "  missing data: no plane is chosen (--planes takes xy, yz and xz)\n"},
-      {{"--angle-step", ""},
-       Comma,
+      {{"--angle-step", ""}, Comma,
        "korvane: Hiányzó adatok!\n  missing data: --angle-step is empty\n"},
   };
   for (const auto &row : rows) {
@@ -503,9 +495,9 @@ std::vector<std::string> ListedOptions(const std::string &help) {
 // test does not know fails it.
 TEST_F(CommandLineTest, EveryOptionTheHelpListsDoesWhatItSays) {
   const std::map<std::string, std::string> values = {
-      {"--radius", "20"},    {"--deviation", "1"}, {"--angle-step", "3"}, {"--revolutions", "2"},
-      {"--z-factor", "1"},   {"--planes", "xz"},   {"--seed", "12"},      {"--output", "walk.tap"},
-      {"--dialect", "grbl"}, {"--feed", "1200"},   {"--direction", "cw"}};
+      {"--radius", "20"},  {"--deviation", "1"}, {"--angle-step", "3"}, {"--revolutions", "2"},
+      {"--z-factor", "1"}, {"--planes", "xz"},   {"--seed", "12"},      {"--output", "walk.tap"},
+      {"--dialect", "grbl"}, {"--feed", "1200"}, {"--direction", "cw"}};
   const std::set<std::string> runsAlone = {"-q", "--quiet", "--json", "--decimal-point"};
   const std::set<std::string> help = {"-h", "--help"};
   const std::set<std::string> version = {"-v", "--version"};
