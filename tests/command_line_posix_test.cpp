@@ -84,7 +84,7 @@ TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
         fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
         expected["second-name.tap"] = previous;
       }
-      const testing::StoppedTerminal terminal;
+      testing::StoppedTerminal terminal;
       const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
                                                 Headless(Comma), terminal.Side());
       ASSERT_TRUE(inPlace ? WrittenAside(state) : testing::UnfinishedFileOpens());
@@ -229,7 +229,7 @@ TEST_F(CommandLinePosixTest, InterruptStopsAShellLoop) {
   WriteFile(ProgramFile::FileName, Previous);
   const std::string loop = std::string("for s in 1 2 3; do echo $s >> started; '") +
                            KORVANE_PROGRAM + "' generate --seed $s --revolutions 100000; done";
-  const testing::StoppedTerminal terminal;
+  testing::StoppedTerminal terminal;
   const pid_t shell =
       testing::StartProgram({"/bin/bash", "-c", loop}, Headless(Comma), terminal.Side(), -1, true);
   ASSERT_TRUE(testing::UnfinishedFileOpens());
@@ -245,7 +245,7 @@ TEST_F(CommandLinePosixTest, InterruptStopsAShellLoop) {
 TEST_F(CommandLinePosixTest, SignalTheStarterIgnoresStaysIgnored) {
   const std::string ignoring = std::string("trap '' HUP; exec '") + KORVANE_PROGRAM +
                                "' generate --planes xy --revolutions 10000";
-  const testing::StoppedTerminal terminal;
+  testing::StoppedTerminal terminal;
   const pid_t child =
       testing::StartProgram({"/bin/sh", "-c", ignoring}, Headless(Comma), terminal.Side());
   ASSERT_TRUE(testing::UnfinishedFileOpens());
