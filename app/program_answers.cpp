@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "app/window_options.h"
 #include "cli/generate_options.h"
+#include "cli/standard_text.h"
 
 namespace korvane {
 namespace {
@@ -61,11 +61,13 @@ bool Is(const char *argument, const char *shortName, const char *longName) {
   return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
 }
 
+void Say(const std::string &text) { WriteStandardText(StandardStream::Error, text); }
+
 int Answer(const char *text) {
   errno = 0;
-  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0)
+  if (WriteStandardText(StandardStream::Output, text))
     return 0;
-  std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+  Say("korvane: standard output: " + std::string(std::strerror(errno != 0 ? errno : EIO)) + "\n");
   return 1;
 }
 
@@ -79,14 +81,14 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[]) {
       return Answer(VersionAnswer());
   }
   if (argc > 1 && argv[1][0] != '-') {
-    std::fprintf(stderr, "korvane: unknown command '%s'\nTry 'korvane --help'.\n", argv[1]);
+    Say("korvane: unknown command '" + std::string(argv[1]) + "'\nTry 'korvane --help'.\n");
     return 2;
   }
   for (int i = 1; i < argc;) {
     const bool windowOption = std::strcmp(argv[i], DecimalPointOption) == 0;
     const int length = argv[i][0] == '-' && !windowOption ? QtOptionLength(i, argc, argv) : 1;
     if (length == 0) {
-      std::fprintf(stderr, "korvane: unknown option '%s'\nTry 'korvane --help'.\n", argv[i]);
+      Say("korvane: unknown option '" + std::string(argv[i]) + "'\nTry 'korvane --help'.\n");
       return 2;
     }
     i += length;

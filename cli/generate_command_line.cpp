@@ -3,7 +3,6 @@
 
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "cli/generate_options.h"
 #include "cli/json_text.h"
 #include "cli/process_signals.h"
+#include "cli/standard_text.h"
 #include "cli/terminal_progress.h"
 #include "cli/unseen_views.h"
 #include "files/in_out_error.h"
@@ -50,16 +50,17 @@ struct Ending {
   std::string Hint;
 };
 
-void Say(const std::string &text) { std::fputs(("korvane: " + text + "\n").c_str(), stderr); }
+void Say(const std::string &text) {
+  WriteStandardText(StandardStream::Error, "korvane: " + text + "\n");
+}
 
 // Writes the text and makes sure it arrived; says why when it did not.
-bool Print(std::FILE *stream, const std::string &text) {
+bool Print(StandardStream stream, const std::string &text) {
   errno = 0;
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+  const bool written = WriteStandardText(stream, text);
   if (!written)
-    Say(std::string(stream == stdout ? "standard output" : "standard error") + ": " +
-        std::strerror(errno != 0 ? errno : EIO));
+    Say(std::string(stream == StandardStream::Output ? "standard output" : "standard error") +
+        ": " + std::strerror(errno != 0 ? errno : EIO));
   return written;
 }
 
@@ -128,8 +129,8 @@ std::optional<Ending> Run(const GenerateRequest &request) {
 }
 
 // Where the JSON goes: standard output, unless the program goes there.
-std::FILE *JsonStream(bool programToStandardOutput) {
-  return programToStandardOutput ? stderr : stdout;
+StandardStream JsonStream(bool programToStandardOutput) {
+  return programToStandardOutput ? StandardStream::Error : StandardStream::Output;
 }
 
 // Tells a refusal or error: as prose on standard error, and as JSON when
@@ -138,7 +139,7 @@ std::FILE *JsonStream(bool programToStandardOutput) {
 int TellFailure(const std::string &prose, const std::string &json, bool programToStandardOutput,
                 int exitCode) {
   if (json.empty() || !programToStandardOutput)
-    std::fputs(prose.c_str(), stderr);
+    WriteStandardText(StandardStream::Error, prose);
   if (!json.empty())
     Print(JsonStream(programToStandardOutput), json);
   return exitCode;
@@ -182,7 +183,7 @@ int RunGenerateCommand(int argc, char *argv[]) {
     if (options.ExitCode != 0)
       return TellFailure(options.Answer, options.JsonAnswer, options.ProgramToStandardOutput,
                          options.ExitCode);
-    return Print(stdout, options.Answer) ? 0 : 1;
+    return Print(StandardStream::Output, options.Answer) ? 0 : 1;
   }
   if (options.Request->DecimalPoint)
     KeepDecimalPoint();

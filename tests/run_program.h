@@ -30,7 +30,8 @@ struct ProgramResult {
 // empty, keeping what it wrote to standard output and standard error. On
 // POSIX systems the entries are its whole environment; on Windows they are
 // laid over the test's own, which holds the path to the DLLs, and the lines
-// of standard error, a text stream there, end in "\n" as on POSIX systems.
+// of Korvane's texts, which end in "\r\n" there, end in "\n" as on POSIX
+// systems (a program sent to standard output keeps its bytes).
 ProgramResult RunProgram(const std::vector<std::string> &arguments,
                          const std::vector<std::string> &environment);
 

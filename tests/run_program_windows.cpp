@@ -98,14 +98,29 @@ void ReadToEnd(HANDLE pipe, std::string &text) {
     text.append(chunk, got);
 }
 
-// Standard error is a text stream on Windows, its lines ending in "\r\n";
-// they are told as "\n", as on POSIX systems.
-std::string WithNewlines(std::string text) {
+// Korvane's texts end their lines in "\r\n" on Windows, on both streams;
+// they are told as "\n", as on POSIX systems, and a bare "\n" is told with
+// a mark before it that no expected text holds.
+std::string WithNewlines(const std::string &text) {
   std::string lines;
-  for (std::size_t at = 0; at < text.size(); ++at)
-    if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n'))
-      lines += text[at];
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+      continue;
+    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r'))
+      lines += "<bare LF>";
+    lines += text[at];
+  }
   return lines;
+}
+
+// Whether the arguments send the program to standard output, which then
+// holds its own bytes.
+bool ProgramToStandardOutput(const std::vector<std::string> &arguments) {
+  for (std::size_t at = 0; at < arguments.size(); ++at)
+    if (arguments[at] == "--output=-" ||
+        (arguments[at] == "--output" && at + 1 < arguments.size() && arguments[at + 1] == "-"))
+      return true;
+  return false;
 }
 
 } // namespace
@@ -149,6 +164,8 @@ ProgramResult RunProgram(const std::vector<std::string> &arguments,
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
   result.Error = WithNewlines(result.Error);
+  if (!ProgramToStandardOutput(arguments))
+    result.Output = WithNewlines(result.Output);
   result.Status = ExitStatus::Exited(static_cast<int>(code));
   return result;
 }

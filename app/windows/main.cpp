@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <io.h>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -11,18 +8,11 @@
 #include "app/program_answers.h"
 #include "app/window_program.h"
 #include "cli/generate_command_line.h"
+#include "cli/standard_text.h"
 #include "cli/stats_command_line.h"
 #include "files/output_file.h"
 
 namespace {
-
-std::string Utf8(const wchar_t *text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string converted(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
-  converted.resize(std::strlen(converted.c_str()));
-  return converted;
-}
 
 UINT OutputCodePage = 0;
 
@@ -41,17 +31,15 @@ void SpeakUtf8ToTheConsole() {
 
 // The console program: `korvane generate`, the answers, and the window
 // program started in its place. Arguments come as the UTF-16 the system
-// keeps them in and go on as UTF-8; standard output is binary, so that a
-// program written there keeps its "\r\n" line ends as they are.
+// keeps them in and go on as UTF-8.
 int wmain(int argc, wchar_t *wideArguments[]) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i)
-    arguments.push_back(Utf8(wideArguments[i]));
+    arguments.push_back(korvane::Utf8(wideArguments[i]));
   std::vector<char *> argv;
   for (std::string &argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
-  _setmode(_fileno(stdout), _O_BINARY);
   SpeakUtf8ToTheConsole();
   std::atexit(korvane::AbandonUnfinishedFiles);
   if (argc > 1 && std::strcmp(argv[1], "generate") == 0)

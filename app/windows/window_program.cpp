@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window_program.h"
 
-#include <cstdio>
 #include <string>
 #include <windows.h>
+
+#include "cli/standard_text.h"
 
 namespace korvane {
 namespace {
@@ -54,8 +55,9 @@ int StartWindowProgram(char *[]) {
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(window.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &started)) {
-    std::fprintf(stderr, "korvane: the window cannot start: %ls: error %lu\n", window.c_str(),
-                 GetLastError());
+    const DWORD error = GetLastError();
+    WriteStandardText(StandardStream::Error, "korvane: the window cannot start: " + Utf8(window) +
+                                                 ": error " + std::to_string(error) + "\n");
     return 1;
   }
   CloseHandle(started.hThread);
