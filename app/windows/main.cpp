@@ -12,23 +12,6 @@
 #include "cli/stats_command_line.h"
 #include "files/output_file.h"
 
-namespace {
-
-UINT OutputCodePage = 0;
-
-void RestoreOutputCodePage() { SetConsoleOutputCP(OutputCodePage); }
-
-// Korvane's texts and the names it shows back are UTF-8, which a console
-// shows as such only in its UTF-8 code page; the console's own comes back
-// at exit.
-void SpeakUtf8ToTheConsole() {
-  OutputCodePage = GetConsoleOutputCP();
-  if (OutputCodePage != 0 && OutputCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-    std::atexit(RestoreOutputCodePage);
-}
-
-} // namespace
-
 // The console program: `korvane generate`, the answers, and the window
 // program started in its place. Arguments come as the UTF-16 the system
 // keeps them in and go on as UTF-8.
@@ -40,7 +23,6 @@ int wmain(int argc, wchar_t *wideArguments[]) {
   for (std::string &argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
-  SpeakUtf8ToTheConsole();
   std::atexit(korvane::AbandonUnfinishedFiles);
   if (argc > 1 && std::strcmp(argv[1], "generate") == 0)
     return korvane::RunGenerateCommand(argc, argv.data());

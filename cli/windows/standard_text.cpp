@@ -36,7 +36,36 @@ bool WriteBytes(HANDLE handle, const std::string &bytes) {
   return true;
 }
 
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console shows characters, whatever its code page: the text goes to it
+// as the UTF-16 it keeps.
+bool WriteCharacters(HANDLE console, const std::wstring &characters) {
+  for (std::size_t done = 0; done < characters.size();) {
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(characters.size() - done, 8192));
+    if (!WriteConsoleW(console, characters.data() + done, size, &written, nullptr) ||
+        written == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
 } // namespace
+
+std::wstring Utf16(std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, converted.data(), size);
+  return converted;
+}
 
 std::string Utf8(std::wstring_view text) {
   const int length = static_cast<int>(text.size());
@@ -57,7 +86,8 @@ std::string WithWindowsLineEnds(std::string_view text) {
 }
 
 bool WriteText(HANDLE handle, std::string_view text) {
-  return WriteBytes(handle, WithWindowsLineEnds(text));
+  const std::string ended = WithWindowsLineEnds(text);
+  return IsConsole(handle) ? WriteCharacters(handle, Utf16(ended)) : WriteBytes(handle, ended);
 }
 
 bool WriteStandardText(StandardStream stream, std::string_view text) {
