@@ -25,7 +25,7 @@ namespace {
 // write over, given back their old programs, are told first.
 int RunWindow(int argc, char *argv[], const std::vector<std::string> &undone) {
   // Qt would name the application after this program's file; it bears the
-  // name of the program that was started, as the dialogs' captions do.
+  // name of the program that was started, which captions the dialogs.
   QCoreApplication::setApplicationName(QString::fromStdString(korvane::ApplicationTitle(argv[0])));
   const std::unique_ptr<QApplication> application = korvane::StartOnDisplay(argc, argv);
   korvane::SetWindowIcon();

@@ -87,10 +87,7 @@ void ShowModal(const QString &title, const std::string &text, QMessageBox::Icon 
 
 } // namespace
 
-QString DialogTitle() {
-  return QString::fromStdString(
-      ApplicationTitle(QCoreApplication::arguments().value(0).toStdString()));
-}
+QString DialogTitle() { return QCoreApplication::applicationName(); }
 
 MessageBoxes::MessageBoxes(QString title) : Title(std::move(title)) {}
 

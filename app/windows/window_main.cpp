@@ -12,8 +12,10 @@
 #include "window/message_boxes.h"
 #include "window/qt_texts.h"
 
-// The window's own program. The dialogs bear the name of the console
-// program beside it, korvane, which the user knows.
+// The window's own program. Started from the Start menu or by korvane.exe,
+// it is one program with the console program beside it, whose name the
+// user knows: the application, and with it the dialogs' caption, is named
+// after korvane.exe ("korvane").
 int main(int argc, char *argv[]) {
   korvane::TakeWindowOptions(argc, argv);
   std::atexit(korvane::AbandonUnfinishedFiles);

@@ -7,9 +7,12 @@
 
 namespace korvane {
 
-// The caption of Korvane's dialogs: the file name of the program that was
-// started (the first argument; `korvane` passes its own file to the window
-// program it starts), as ApplicationTitle makes it.
+// The caption of Korvane's dialogs: the application's name, which the
+// window program's entry sets to the application's title (ApplicationTitle)
+// of the program the user started: on Linux the file of the first argument
+// (`korvane` passes its own file to the window program it starts), on
+// Windows korvane.exe, the program's one executable name, whichever of its
+// two files was started.
 QString DialogTitle();
 
 // The real dialogs, captioned with the application's title: the information

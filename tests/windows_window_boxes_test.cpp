@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Korvane's message boxes as Windows shows them, read through the system's
+// own window functions: the window program is started as the Start menu
+// starts it and as korvane.exe starts it, on a display (Wine's windows need
+// one, which the test is given), and its generate button is clicked with
+// no plane chosen (the information box) and with a folder where the
+// program would go (the error box).
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include "generation/program_file.h"
+#include "tests/scratch_directory.h"
+#include "tests/soon.h"
+
+namespace korvane {
+namespace {
+
+std::wstring Wide(const std::string &text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
+  wide.pop_back();
+  return wide;
+}
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(512, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), 512)));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  std::wstring name(256, L'\0');
+  name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), 256)));
+  return name;
+}
+
+std::vector<HWND> VisibleTopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        if (IsWindowVisible(window))
+          reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process;
+}
+
+// A visible window of Korvane's window program, other than the main one.
+HWND OtherWindowOf(HWND main) {
+  for (HWND window : VisibleTopLevelWindows())
+    if (window != main && ProcessOf(window) == ProcessOf(main))
+      return window;
+  return nullptr;
+}
+
+// A click of the left button at a point of the window's client area.
+void Click(HWND window, int x, int y) {
+  PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// The controls' centres in the window's layout.
+constexpr POINT PlaneBoxes[] = {{88, 216}, {140, 216}, {192, 216}};
+constexpr POINT GenerateButton = {136, 320};
+
+// The window program, started one way or the other, until the test leaves.
+class StartedKorvane {
+public:
+  explicit StartedKorvane(const std::string &program) {
+    std::wstring line = L"\"" + Wide(program) + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    Started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &start, &Process);
+  }
+  ~StartedKorvane() {
+    if (Main != nullptr)
+      PostMessageW(Main, WM_CLOSE, 0, 0);
+    if (Started) {
+      if (WaitForSingleObject(Process.hProcess, 30000) != WAIT_OBJECT_0)
+        TerminateProcess(Process.hProcess, 1);
+      CloseHandle(Process.hProcess);
+      CloseHandle(Process.hThread);
+    }
+  }
+  StartedKorvane(const StartedKorvane &) = delete;
+  StartedKorvane &operator=(const StartedKorvane &) = delete;
+
+  // Waits for the main window, captioned "Korvane".
+  bool Opened() {
+    return testing::Soon([this] {
+      for (HWND window : VisibleTopLevelWindows())
+        if (TextOf(window) == L"Korvane") {
+          Main = window;
+          return true;
+        }
+      return false;
+    });
+  }
+
+  bool Started = false;
+  HWND Main = nullptr;
+
+private:
+  PROCESS_INFORMATION Process{};
+};
+
+// A box as the system sees it.
+struct ShownBox {
+  std::wstring Caption;
+  std::wstring Class;
+  HWND Owner = nullptr;
+};
+
+ShownBox WaitForBox(HWND main) {
+  HWND box = nullptr;
+  testing::Soon([&] { return (box = OtherWindowOf(main)) != nullptr; });
+  if (box == nullptr)
+    return {};
+  ShownBox shown{TextOf(box), ClassOf(box), GetWindow(box, GW_OWNER)};
+  PostMessageW(box, WM_CLOSE, 0, 0);
+  testing::Soon([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+  return shown;
+}
+
+// Both boxes bear the caption "korvane", started either way.
+TEST(WindowBoxes, OneCaptionHoweverStarted) {
+  for (const std::string program : {KORVANE_WINDOW_PROGRAM, KORVANE_PROGRAM}) {
+    const testing::ScratchDirectory scratch;
+    std::filesystem::create_directory(ProgramFile::FileName);
+    StartedKorvane korvane(program);
+    ASSERT_TRUE(korvane.Started) << program;
+    ASSERT_TRUE(korvane.Opened()) << program;
+    Click(korvane.Main, GenerateButton.x, GenerateButton.y);
+    const ShownBox error = WaitForBox(korvane.Main);
+    EXPECT_EQ(error.Caption, L"korvane") << program;
+    for (const POINT box : PlaneBoxes)
+      Click(korvane.Main, box.x, box.y);
+    Click(korvane.Main, GenerateButton.x, GenerateButton.y);
+    const ShownBox information = WaitForBox(korvane.Main);
+    EXPECT_EQ(information.Caption, L"korvane") << program;
+  }
+}
+
+} // namespace
+} // namespace korvane
