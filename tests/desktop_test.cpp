@@ -301,6 +301,9 @@ TEST_F(DesktopTest, EverythingFitsTheScreen) {
     EXPECT_EQ(form.pos(), QPoint(113, 171));
   }
 
+  // Windows shows the system's own box (windows_window_boxes_test reads
+  // it).
+#ifndef _WIN32
   QRect box;
   QTimer::singleShot(0, [&box] {
     QWidget *shown = QApplication::activeModalWidget();
@@ -310,6 +313,7 @@ TEST_F(DesktopTest, EverythingFitsTheScreen) {
   MessageBoxes("korvane").ShowError("'" + std::string(32767, '7') +
                                     "' is not a valid floating point value.");
   EXPECT_TRUE(available.contains(box)) << box.height();
+#endif
 
   QRect dialogFrame;
   controls.Edit4->setText("100000");

@@ -650,6 +650,9 @@ TEST_F(MainWindowTest, AccessibilityToggleOfABoxChangesTheRun) {
   }
 }
 
+// Linux's boxes are Qt's; Windows shows the system's own, which
+// windows_window_boxes_test reads through the system's window functions.
+#ifndef _WIN32
 // Reads the modal box that is up, then presses its OK button.
 struct ShownBox {
   QString Title;
@@ -710,6 +713,8 @@ TEST(MessageBoxes, LongTextsFitAndStayCentered) {
     }
   }
 }
+
+#endif
 
 } // namespace
 } // namespace korvane

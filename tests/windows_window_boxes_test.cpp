@@ -5,6 +5,7 @@
 // one, which the test is given), and its generate button is clicked with
 // no plane chosen (the information box) and with a folder where the
 // program would go (the error box).
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -117,26 +118,79 @@ private:
   PROCESS_INFORMATION Process{};
 };
 
-// A box as the system sees it.
+std::vector<HWND> VisibleChildren(HWND window) {
+  std::vector<HWND> children;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) -> BOOL {
+        if (IsWindowVisible(child))
+          reinterpret_cast<std::vector<HWND> *>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+// A box as the system sees it: its window class, caption, owner, whether
+// it shows an icon, its texts and its buttons.
 struct ShownBox {
-  std::wstring Caption;
   std::wstring Class;
+  std::wstring Caption;
   HWND Owner = nullptr;
+  bool Icon = false;
+  std::vector<std::wstring> Texts;
+  std::vector<std::wstring> Buttons;
+  // How far the box's middle is from the middle of its screen's work area.
+  int OffCentre = 0;
 };
 
+int OffCentre(HWND box) {
+  RECT frame{};
+  GetWindowRect(box, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT &area = monitor.rcWork;
+  return std::abs((frame.left + frame.right) - (area.left + area.right)) / 2 +
+         std::abs((frame.top + frame.bottom) - (area.top + area.bottom)) / 2;
+}
+
+ShownBox Read(HWND box) {
+  ShownBox shown;
+  shown.Class = ClassOf(box);
+  shown.Caption = TextOf(box);
+  shown.Owner = GetWindow(box, GW_OWNER);
+  shown.OffCentre = OffCentre(box);
+  for (HWND child : VisibleChildren(box)) {
+    const std::wstring kind = ClassOf(child);
+    if (kind == L"Button")
+      shown.Buttons.push_back(TextOf(child));
+    else if (kind == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      shown.Icon = shown.Icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    else if (kind == L"Static" && !TextOf(child).empty())
+      shown.Texts.push_back(TextOf(child));
+  }
+  return shown;
+}
+
+// Reads the box that comes up, then presses its one button with Enter.
 ShownBox WaitForBox(HWND main) {
   HWND box = nullptr;
   testing::Soon([&] { return (box = OtherWindowOf(main)) != nullptr; });
   if (box == nullptr)
     return {};
-  ShownBox shown{TextOf(box), ClassOf(box), GetWindow(box, GW_OWNER)};
-  PostMessageW(box, WM_CLOSE, 0, 0);
+  const ShownBox shown = Read(box);
+  PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(box, WM_KEYUP, VK_RETURN, 0);
   testing::Soon([&] { return !IsWindow(box) || !IsWindowVisible(box); });
   return shown;
 }
 
-// Both boxes bear the caption "korvane", started either way.
-TEST(WindowBoxes, OneCaptionHoweverStarted) {
+// The system's own boxes, owned by the main window, captioned "korvane"
+// however the program was started, in the middle of the screen, with one
+// OK: the error box with the stop icon, the information box without an
+// icon.
+TEST(WindowBoxes, SystemBoxesOwnedByTheWindow) {
   for (const std::string program : {KORVANE_WINDOW_PROGRAM, KORVANE_PROGRAM}) {
     const testing::ScratchDirectory scratch;
     std::filesystem::create_directory(ProgramFile::FileName);
@@ -145,12 +199,27 @@ TEST(WindowBoxes, OneCaptionHoweverStarted) {
     ASSERT_TRUE(korvane.Opened()) << program;
     Click(korvane.Main, GenerateButton.x, GenerateButton.y);
     const ShownBox error = WaitForBox(korvane.Main);
+    EXPECT_EQ(error.Class, L"#32770") << program;
     EXPECT_EQ(error.Caption, L"korvane") << program;
+    EXPECT_EQ(error.Owner, korvane.Main) << program;
+    EXPECT_TRUE(error.Icon) << program;
+    EXPECT_LE(error.OffCentre, 2) << program;
+    EXPECT_EQ(error.Texts.size(), 1u) << program;
+    EXPECT_EQ(error.Buttons, std::vector<std::wstring>{L"OK"}) << program;
     for (const POINT box : PlaneBoxes)
       Click(korvane.Main, box.x, box.y);
     Click(korvane.Main, GenerateButton.x, GenerateButton.y);
     const ShownBox information = WaitForBox(korvane.Main);
+    EXPECT_EQ(information.Class, L"#32770") << program;
     EXPECT_EQ(information.Caption, L"korvane") << program;
+    EXPECT_EQ(information.Owner, korvane.Main) << program;
+    EXPECT_FALSE(information.Icon) << program;
+    EXPECT_LE(information.OffCentre, 2) << program;
+    EXPECT_EQ(information.Texts, std::vector<std::wstring>{L"Hiányzó adatok!"}) << program;
+    EXPECT_EQ(information.Buttons, std::vector<std::wstring>{L"OK"}) << program;
+    // Enter pressed OK: the window is free again and nothing else is up.
+    EXPECT_TRUE(testing::Soon([&] { return IsWindowEnabled(korvane.Main); })) << program;
+    EXPECT_EQ(OtherWindowOf(korvane.Main), nullptr) << program;
   }
 }
 

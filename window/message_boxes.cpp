@@ -7,39 +7,10 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "window/box_text.h"
+
 namespace korvane {
 namespace {
-
-// A text longer than this is shown with its middle left out, and a shorter
-// one too where the box would not fit the screen, so that even the longest
-// field text gives a box that fits.
-constexpr qsizetype LongestShownText = 2000;
-// Runs of characters without a blank longer than this get a line-break
-// opportunity (an invisible zero-width space) after every so many.
-constexpr qsizetype LongestUnbrokenRun = 40;
-constexpr QChar ZeroWidthSpace(0x200B);
-const QString Ellipsis = QString::fromUtf8(" … ");
-
-QString WithoutMiddle(const QString &text, qsizetype longest) {
-  if (text.size() <= longest)
-    return text;
-  const qsizetype half = (longest - Ellipsis.size()) / 2;
-  return text.left(half) + Ellipsis + text.right(half);
-}
-
-QString Breakable(const QString &text) {
-  QString breakable;
-  qsizetype run = 0;
-  for (const QChar c : text) {
-    run = c.isSpace() ? 0 : run + 1;
-    if (run > LongestUnbrokenRun) {
-      breakable += ZeroWidthSpace;
-      run = 1;
-    }
-    breakable += c;
-  }
-  return breakable;
-}
 
 // A message box that fits the screen's available area, shortening its text
 // further in the middle while it is too tall, and centers itself there once
@@ -47,7 +18,7 @@ QString Breakable(const QString &text) {
 class CenteredMessageBox : public QMessageBox {
 public:
   CenteredMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text)
-      : QMessageBox(icon, title, Shown(text, LongestShownText), QMessageBox::NoButton),
+      : QMessageBox(icon, title, ShownBoxText(text), QMessageBox::NoButton),
         Whole(text) {}
 
 protected:
@@ -60,7 +31,7 @@ protected:
     for (qsizetype longest = LongestShownText;
          frameGeometry().height() > available.height() && longest > ShortestShownText;) {
       longest = longest * 3 / 4;
-      setText(Shown(Whole, longest));
+      setText(ShownBoxText(Whole, longest));
     }
     QRect frame = frameGeometry();
     frame.moveCenter(available.center());
@@ -69,10 +40,6 @@ protected:
 
 private:
   static constexpr qsizetype ShortestShownText = 80;
-
-  static QString Shown(const QString &text, qsizetype longest) {
-    return Breakable(WithoutMiddle(text, longest));
-  }
 
   QString Whole;
 };

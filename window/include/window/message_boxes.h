@@ -17,7 +17,9 @@ QString DialogTitle();
 
 // The real dialogs, captioned with the application's title: the information
 // dialog (no icon, one "OK" that is default and cancel button, centered on the
-// screen) and the standard error box (stop icon, one OK).
+// screen) and the standard error box (stop icon, one OK). They are Qt's
+// boxes on Linux and the system's own (MessageBoxW, owned by the main
+// window) on Windows.
 class MessageBoxes : public UserMessages {
 public:
   explicit MessageBoxes(QString title);
