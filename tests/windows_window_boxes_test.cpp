@@ -79,8 +79,10 @@ constexpr POINT GenerateButton = {136, 320};
 // The window program, started one way or the other, until the test leaves.
 class StartedKorvane {
 public:
+  // With --decimal-point, so that the fields' first texts are numbers
+  // whatever the prefix's regional settings.
   explicit StartedKorvane(const std::string &program) {
-    std::wstring line = L"\"" + Wide(program) + L"\"";
+    std::wstring line = L"\"" + Wide(program) + L"\" --decimal-point";
     STARTUPINFOW start{};
     start.cb = sizeof start;
     Started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -204,7 +206,7 @@ TEST(WindowBoxes, SystemBoxesOwnedByTheWindow) {
     EXPECT_EQ(error.Owner, korvane.Main) << program;
     EXPECT_TRUE(error.Icon) << program;
     EXPECT_LE(error.OffCentre, 2) << program;
-    EXPECT_EQ(error.Texts.size(), 1u) << program;
+    EXPECT_EQ(error.Texts, std::vector<std::wstring>{L"File access denied."}) << program;
     EXPECT_EQ(error.Buttons, std::vector<std::wstring>{L"OK"}) << program;
     for (const POINT box : PlaneBoxes)
       Click(korvane.Main, box.x, box.y);
