@@ -12,6 +12,7 @@
 #include "cli/figures_text.h"
 #include "cli/json_text.h"
 #include "cli/program_input.h"
+#include "cli/standard_text.h"
 #include "generation/program_reading.h"
 #include "runtime/decimal_separator.h"
 
@@ -95,17 +96,18 @@ ProgramFigures ReadFigures(std::FILE *file) {
 }
 
 int Refuse(const StatsRequest &request, const std::string &text) {
-  std::fputs(("korvane: " + request.File + ": " + text + "\n").c_str(), stderr);
+  WriteStandardText(StandardStream::Error, "korvane: " + request.File + ": " + text + "\n");
   if (request.Json)
-    std::fputs(JsonError(request.File + ": " + text).c_str(), stdout);
+    WriteStandardText(StandardStream::Output, JsonError(request.File + ": " + text));
   return 1;
 }
 
 bool Print(const std::string &text) {
   errno = 0;
-  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+  if (WriteStandardText(StandardStream::Output, text))
     return true;
-  std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+  WriteStandardText(StandardStream::Error, std::string("korvane: standard output: ") +
+                                               std::strerror(errno != 0 ? errno : EIO) + "\n");
   return false;
 }
 
@@ -115,7 +117,8 @@ int RunStatsCommand(int argc, char *argv[]) {
   ReadDecimalSeparator();
   const StatsRequest request = ReadArguments(argc, argv);
   if (!request.Mistake.empty()) {
-    std::fprintf(stderr, "korvane: %s\nTry 'korvane stats --help'.\n", request.Mistake.c_str());
+    WriteStandardText(StandardStream::Error,
+                      "korvane: " + request.Mistake + "\nTry 'korvane stats --help'.\n");
     return 2;
   }
   if (request.Help)
