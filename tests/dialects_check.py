@@ -40,10 +40,18 @@ def fail(what):
     print("FAIL: " + what)
 
 
+def environment_of(locale, **more):
+    """A bare environment under the locale, which is looked for where
+    LOCPATH names (the package build makes its locales there)."""
+    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale, **more}
+    if "LOCPATH" in os.environ:
+        environment["LOCPATH"] = os.environ["LOCPATH"]
+    return environment
+
+
 def generate(locale, options, name):
-    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale}
     result = subprocess.run([KORVANE, "generate", "--quiet", "--output", name] + options,
-                            env=environment, capture_output=True)
+                            env=environment_of(locale), capture_output=True)
     if result.returncode != 0:
         raise RuntimeError("korvane generate %s: %s" % (options, result.stderr.decode("latin-1")))
     with open(name, "rb") as program:
@@ -89,7 +97,7 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 def bcnc_positions(name, locale):
     result = subprocess.run(
         [SYSTEM_PYTHON, os.path.join(os.path.dirname(os.path.abspath(__file__)), "bcnc_moves.py"),
-         BCNC, name], env={"PATH": "/usr/bin:/bin", "LC_ALL": locale, "HOME": os.getcwd()},
+         BCNC, name], env=environment_of(locale, HOME=os.getcwd()),
         capture_output=True, timeout=600)
     lines = result.stdout.decode("latin-1").splitlines()
     if result.returncode != 0 or not lines:
