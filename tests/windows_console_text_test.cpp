@@ -55,9 +55,11 @@ protected:
     return lines;
   }
 
-  bool Shows(const std::string &line) const {
+  // Whether a line of the console starts with this text (a long line goes
+  // on past the console's width and is not looked at further).
+  bool Shows(const std::string &start) const {
     for (const std::string &shown : Lines())
-      if (shown == line)
+      if (shown.rfind(start, 0) == 0)
         return true;
     return false;
   }
@@ -105,7 +107,7 @@ TEST_F(Console, ShowsTheLettersInEveryCodePage) {
 }
 
 // korvane.exe's help, its refusal and a name it tells back, as the console
-// shows them in its own code page.
+// shows them in its own code page (the lines' starts).
 TEST_F(Console, ShowsKorvanesTexts) {
   const testing::ScratchDirectory scratch;
   const struct {
