@@ -4,12 +4,15 @@
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "tests/error_text.h"
 
 #include "runtime/floating_point_error.h"
 #include "numbers/number_text.h"
+#include "numbers/written_value.h"
 
 namespace korvane {
 namespace {
@@ -104,6 +107,35 @@ TEST(ParseNumber, ReadsBackTheGeneralForm) {
     char again[NumberTextCapacity];
     EXPECT_EQ(std::string(again, AppendGeneral(again, read, ',')), written);
   }
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+// What a reader takes a number Korvane wrote for: exactly the nearest double
+// for the fixed form's texts, and beyond the double range what a correctly
+// rounding reader takes (strtod in the "C" locale gives the same); nothing
+// for a text that is no written number.
+TEST(WrittenValue, IsWhatACorrectlyRoundingReaderTakes) {
+  const struct {
+    const char *Text;
+    char Separator;
+    std::optional<double> Value;
+  } rows[] = {
+      {"-31,451", ',', -31.451},
+      {"800", '.', 800.0},
+      {"1,5E20", ',', 1.5e20},
+      {"1.79769313486232E308", '.', std::numeric_limits<double>::infinity()},
+      {"-1,79769313486232E308", ',', -std::numeric_limits<double>::infinity()},
+      {"1E-400", '.', 0.0},
+      {"12,5", '.', std::nullopt},
+      {"", '.', std::nullopt},
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(WrittenValue(row.Text, row.Separator), row.Value) << row.Text;
 }
 
 } // namespace

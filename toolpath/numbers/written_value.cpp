@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace korvane {
@@ -71,6 +72,17 @@ std::optional<double> ShortFixedValue(std::string_view text, char separator) {
   return negative ? -value : value;
 }
 
+// A well-formed number beyond the double range, as a correctly rounding
+// reader takes it: infinite when its exponent is positive (the general
+// form's fifteen digits can round the largest double up past it), zero when
+// it is too small, with the number's sign.
+double BeyondTheRange(std::string_view pointed) {
+  const bool negative = pointed[0] == '-';
+  const bool large = pointed.find("E-") == std::string_view::npos;
+  const double magnitude = large ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+
 } // namespace
 
 std::optional<double> WrittenValue(std::string_view text, char separator) {
@@ -85,6 +97,8 @@ std::optional<double> WrittenValue(std::string_view text, char separator) {
   double value = 0;
   const auto [end, failure] =
       std::from_chars(pointed.data(), pointed.data() + pointed.size(), value);
+  if (failure == std::errc::result_out_of_range)
+    return BeyondTheRange(pointed);
   if (failure != std::errc() || end != pointed.data() + pointed.size())
     return std::nullopt;
   return value;
