@@ -97,6 +97,19 @@ std::string ErrorText(const UserError &failure, const std::string &output) {
   return text;
 }
 
+// The system call that failed, on the file as the user named it where the
+// call did not name a file of its own: "fsync quelm.tap: Input/output
+// error"; "" for any other error. A hint, where there is one, says more and
+// is told in its place.
+std::string FailedCallLine(const UserError &failure, const std::string &output) {
+  const auto *fileFailure = dynamic_cast<const InOutError *>(&failure);
+  if (fileFailure == nullptr)
+    return "";
+  InOutError named = *fileFailure;
+  named.On(output);
+  return named.CallLine();
+}
+
 // Runs the request; returns nothing when a cancel signal stopped it.
 std::optional<Ending> Run(const GenerateRequest &request) {
   TerminalProgress progress(!request.Quiet && ::isatty(STDERR_FILENO), STDERR_FILENO);
@@ -124,6 +137,8 @@ std::optional<Ending> Run(const GenerateRequest &request) {
   } catch (const UserError &failure) {
     ending.Error = ErrorText(failure, request.Output);
     ending.Hint = HintFor(failure, request);
+    if (ending.Hint.empty())
+      ending.Hint = FailedCallLine(failure, request.Output);
   }
   return ending;
 }

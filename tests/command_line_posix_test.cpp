@@ -218,7 +218,8 @@ TEST_F(CommandLinePosixTest, FileSizeLimitEndsTheRunWithAnError) {
                         "' generate --seed " + row.Seed + " --revolutions " + row.Revolutions},
                    Headless(Comma));
     EXPECT_EQ(result.Status, ExitStatus::Exited(1)) << row.Blocks;
-    EXPECT_EQ(result.Error, "korvane: quelm.tap: I/O error 223.\n") << row.Blocks;
+    EXPECT_EQ(result.Error, "korvane: quelm.tap: I/O error 223.\n  write quelm.tap: File too large\n")
+        << row.Blocks;
     EXPECT_EQ(ListDirectory(), (DirectoryListing{{ProgramFile::FileName, Previous}})) << row.Blocks;
   }
 }

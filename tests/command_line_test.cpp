@@ -40,10 +40,15 @@ constexpr const char *Previous = testing::PreviousProgram;
 
 // A file in a directory that is not there: Windows says its path is not
 // found (code 3), POSIX systems that the file is not (ENOENT, code 2).
+// The line after it names the call that failed, on the part of the name
+// that is missing.
 #ifdef _WIN32
 #define MISSING_DIRECTORY "Invalid filename."
+#define MISSING_DIRECTORY_CALL                                                                     \
+  "  CreateFileW nodir/x.tap: The system cannot find the path specified\n"
 #else
 #define MISSING_DIRECTORY "File not found."
+#define MISSING_DIRECTORY_CALL "  openat nodir: No such file or directory\n"
 #endif
 
 struct Separator {
@@ -446,13 +451,13 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
        Headless(Comma.Locale),
        ExitStatus::Exited(1),
        "",
-       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n",
+       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n" MISSING_DIRECTORY_CALL,
        false},
       {{"generate", "--json", "--output", "nodir/x.tap"},
        Headless(Comma.Locale),
        ExitStatus::Exited(1),
        "{\"error\": \"nodir/x.tap: " MISSING_DIRECTORY "\"}\n",
-       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n",
+       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n" MISSING_DIRECTORY_CALL,
        false},
   };
   for (const auto &row : rows) {

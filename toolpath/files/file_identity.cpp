@@ -12,10 +12,10 @@ namespace korvane {
 bool StillNamed(int file, int directory, const char *name) {
   struct stat opened {};
   struct stat named {};
-  Check(Calls().FileStatus(file, &opened));
+  Check("fstat", Calls().FileStatus(file, &opened));
   if (Calls().StatusAt(directory, name, &named, AT_SYMLINK_NOFOLLOW) == -1) {
     if (errno != ENOENT)
-      ThrowLastError();
+      ThrowLastError("fstatat", name);
     return false;
   }
   return SameFile(opened, named);

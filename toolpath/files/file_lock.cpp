@@ -5,8 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include "files/in_out_error.h"
-#include "files/system_calls.h"
+#include "files/call_check.h"
 
 namespace korvane {
 namespace {
@@ -33,13 +32,12 @@ bool RecordLocksUnsupported(int error) { return LocksUnsupported(error) || error
 
 // Takes the BSD lock; false when another program holds one.
 bool TakeFlock(int descriptor) {
-  while (Calls().WholeLock(descriptor, LOCK_EX | LOCK_NB) == -1) {
+  if (Uninterrupted([descriptor] { return Calls().WholeLock(descriptor, LOCK_EX | LOCK_NB); }) ==
+      -1) {
     if (HeldElsewhere(errno))
       return false;
-    if (LocksUnsupported(errno))
-      return true;
-    if (errno != EINTR)
-      throw InOutError(InOutNumberFor(errno));
+    if (!LocksUnsupported(errno))
+      ThrowLastError("flock");
   }
   return true;
 }
@@ -52,7 +50,7 @@ bool LockBothWays(int descriptor) {
     if (HeldElsewhere(errno))
       return false;
     if (!RecordLocksUnsupported(errno))
-      throw InOutError(InOutNumberFor(errno));
+      ThrowLastError("fcntl(F_OFD_SETLK)");
   }
   return TakeFlock(descriptor);
 }

@@ -27,7 +27,7 @@ constexpr int LookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
 struct stat StatusOf(int descriptor) {
   struct stat status {};
-  Check(Calls().FileStatus(descriptor, &status));
+  Check("fstat", Calls().FileStatus(descriptor, &status));
   return status;
 }
 
@@ -63,16 +63,16 @@ bool OwnDescriptorDirectory(const struct stat &directory) {
 // leaves its directories to root.
 std::vector<long> ProcessUsers(int descriptors) {
   const HeldDescriptor process(Calls().OpenAt(descriptors, "..", LookFlags | O_DIRECTORY, 0));
-  Check(process.Get());
+  Check("openat", process.Get(), "..");
   const HeldDescriptor status(Calls().OpenAt(process.Get(), "status", O_RDONLY | O_CLOEXEC, 0));
-  Check(status.Get());
+  Check("openat", status.Get(), "status");
   std::string text;
   char chunk[4096];
-  for (ssize_t got; (got = Calls().ReadAt(status.Get(), chunk, sizeof chunk,
-                                          static_cast<off_t>(text.size()))) != 0;) {
-    if (got == -1 && errno == EINTR)
-      continue;
-    Check(got);
+  for (ssize_t got;
+       (got = Uninterrupted([&] {
+          return Calls().ReadAt(status.Get(), chunk, sizeof chunk, static_cast<off_t>(text.size()));
+        })) != 0;) {
+    Check("pread", got, "status");
     text.append(chunk, static_cast<std::size_t>(got));
   }
   const std::size_t line = text.find("\nUid:");
@@ -93,7 +93,7 @@ bool ThisUsersProcess(int descriptors) {
 std::string LinkText(int link) {
   char content[PATH_MAX];
   const ssize_t length = Calls().ReadLinkAt(link, "", content, sizeof content);
-  Check(length);
+  Check("readlinkat", length);
   if (length == 0 || static_cast<std::size_t>(length) == sizeof content)
     throw InOutError(InvalidFilename);
   return {content, static_cast<std::size_t>(length)};
@@ -122,7 +122,7 @@ bool DirectoryWritable(int directory) {
     return true;
   if (errno == EACCES || errno == EROFS || errno == EPERM)
     return false;
-  ThrowLastError();
+  ThrowLastError("faccessat");
 }
 
 WriteMode ModeFor(const FileTarget &target) {
@@ -153,7 +153,7 @@ public:
       HeldDescriptor entry(Calls().OpenAt(At.Get(), part.c_str(), LookFlags, 0));
       if (entry.Get() == -1) {
         if (errno != ENOENT || !last)
-          ThrowLastError();
+          ThrowLastError("openat", part);
         return Ending(TargetKind::New, part, {});
       }
       const struct stat status = StatusOf(entry.Get());
@@ -164,7 +164,7 @@ public:
         return Ending(S_ISREG(status.st_mode) ? TargetKind::Regular : TargetKind::Special, part,
                       status);
       } else if (!S_ISDIR(status.st_mode)) {
-        throw InOutError(InOutNumberFor(ENOTDIR));
+        throw CallFailure("openat", ENOTDIR, part);
       } else {
         At = std::move(entry);
         AtStatus = status;
@@ -176,7 +176,7 @@ private:
   // Starts again from the root or the current directory.
   void Enter(const char *directory) {
     At = HeldDescriptor(Calls().OpenAt(AT_FDCWD, directory, LookFlags | O_DIRECTORY, 0));
-    Check(At.Get());
+    Check("openat", At.Get(), directory);
     AtStatus = StatusOf(At.Get());
   }
 
@@ -234,7 +234,7 @@ private:
     if (!last)
       return std::nullopt;
     const HeldDescriptor followed(Calls().OpenAt(At.Get(), part.c_str(), O_PATH | O_CLOEXEC, 0));
-    Check(followed.Get());
+    Check("openat", followed.Get(), part);
     const struct stat behind = StatusOf(followed.Get());
     if (S_ISREG(behind.st_mode)) {
       Behind = behind;

@@ -2,6 +2,7 @@
 #include "files/in_out_error.h"
 
 #include <string>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -35,8 +36,27 @@ std::string TextOf(int number) {
 
 InOutError::InOutError(int number) : UserError(ErrorKind::InOut, TextOf(number)) {}
 
+InOutError::InOutError(int number, FailedCall call)
+    : UserError(ErrorKind::InOut, TextOf(number)), Failed(std::move(call)) {}
+
 InOutError::InOutError(const InOutError &failure, const std::string &andThen)
-    : UserError(ErrorKind::InOut, std::string(failure.what()) + ". " + andThen) {}
+    : UserError(ErrorKind::InOut, std::string(failure.what()) + ". " + andThen),
+      Failed(failure.Failed) {}
+
+void InOutError::On(const std::string &path) {
+  if (Failed && Failed->Path.empty())
+    Failed->Path = path;
+}
+
+std::string InOutError::CallLine() const {
+  if (!Failed)
+    return "";
+  return Failed->Name + (Failed->Path.empty() ? "" : " " + Failed->Path) + ": " + Failed->Reason;
+}
+
+InOutError CallFailure(const char *call, int systemError, const std::string &path) {
+  return {InOutNumberFor(systemError), {call, path, SystemErrorText(systemError)}};
+}
 
 InOutError OldContentNotPutBack(const InOutError &failure, const std::string &keptIn) {
   return {failure, keptIn.empty()

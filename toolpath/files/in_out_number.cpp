@@ -3,6 +3,10 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
+#include <string>
 
 namespace korvane {
 namespace {
@@ -25,7 +29,16 @@ constexpr InOutMeaning Meanings[] = {
     {FileTooLarge, {EFBIG}},
 };
 
+// The C locale's words, the same whatever language the user reads: the
+// line is meant to be searched for and quoted.
+locale_t PlainLocale() {
+  static const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return plain;
+}
+
 } // namespace
+
+std::string SystemErrorText(int errnoValue) { return strerror_l(errnoValue, PlainLocale()); }
 
 int InOutNumberFor(int errnoValue) {
   for (const InOutMeaning &meaning : Meanings) {

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "files/call_check.h"
 #include "files/file_lock.h"
-#include "files/in_out_error.h"
-#include "files/system_calls.h"
 
 namespace korvane {
 namespace {
@@ -57,14 +56,14 @@ void RemoveIfAbandoned(int directory, const char *name) {
 
 std::string ReplacementName() {
   unsigned char bytes[SuffixBytes] = {};
-  // getrandom gives short only when a signal interrupts it; that is asked
-  // again. Its failure is told by its own errno.
+  // getrandom gives short only when a signal interrupts it; the rest is
+  // asked again. Its failure is told by its own errno.
   for (std::size_t got = 0; got < sizeof bytes;) {
-    const ssize_t more = Calls().RandomBytes(bytes + got, sizeof bytes - got, 0);
-    if (more > 0)
-      got += static_cast<std::size_t>(more);
-    else if (more == 0 || errno != EINTR)
-      throw InOutError(InOutNumberFor(more == 0 ? EIO : errno));
+    const ssize_t more =
+        Uninterrupted([&] { return Calls().RandomBytes(bytes + got, sizeof bytes - got, 0); });
+    if (more <= 0)
+      throw CallFailure("getrandom", more == 0 ? EIO : errno);
+    got += static_cast<std::size_t>(more);
   }
   std::string name = std::string(Prefix) + std::to_string(::getpid()) + ".";
   for (const unsigned char byte : bytes) {

@@ -25,7 +25,7 @@ namespace {
 // locked by Korvane.
 void Claim(int file, const struct stat &expected) {
   struct stat status {};
-  Check(Calls().FileStatus(file, &status));
+  Check("fstat", Calls().FileStatus(file, &status));
   if (!SameFile(status, expected))
     throw InOutError(SharingViolation);
   if (MarkedReadOnly(status))
@@ -36,7 +36,7 @@ void Claim(int file, const struct stat &expected) {
 
 bool StillTheOneLookedAt(int file, const struct stat &expected) {
   struct stat status {};
-  Check(Calls().FileStatus(file, &status));
+  Check("fstat", Calls().FileStatus(file, &status));
   return SameFile(status, expected);
 }
 
@@ -91,13 +91,13 @@ void OutputFile::OpenStream() {
   Way = WriteWay::Stream;
   if (Target.Kind == TargetKind::OwnDescriptor) {
     File = Calls().Duplicate(Target.Descriptor);
-    Check(File);
+    Check("fcntl(F_DUPFD_CLOEXEC)", File);
     return;
   }
   const int following = Target.ThroughProcess ? 0 : O_NOFOLLOW;
   File = Calls().OpenAt(Target.Directory.Get(), Target.Base.c_str(),
                         O_WRONLY | O_NONBLOCK | O_NOCTTY | following | O_CLOEXEC, 0);
-  Check(File);
+  Check("openat", File);
   if (!StillTheOneLookedAt(File, Target.Status))
     throw InOutError(SharingViolation);
   if (!SharedByAll(Target.Status) && !LockBothWays(File))
@@ -109,7 +109,7 @@ void OutputFile::OpenStream() {
 // own, so it is that directory whatever was swapped on the way since.
 void OutputFile::OpenDirectory() {
   Directory = Calls().OpenAt(Target.Directory.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  Check(Directory);
+  Check("openat", Directory, ".");
 }
 
 // Opened, in the directory the walk ended in, to be checked, locked and
@@ -121,7 +121,7 @@ void OutputFile::OpenOld() {
   File = Calls().OpenAt(directory, Target.Base.c_str(), O_RDWR | Flags, 0);
   if (File == -1 && errno == EACCES && Target.Mode == WriteMode::Replace)
     File = Calls().OpenAt(directory, Target.Base.c_str(), O_WRONLY | Flags, 0);
-  Check(File);
+  Check("openat", File);
   Claim(File, Target.Status);
 }
 
@@ -129,7 +129,7 @@ void OutputFile::OpenOld() {
 // before: a file system may tell a stale count right after a link is made.
 bool OutputFile::OldHasOtherNames() const {
   struct stat opened {};
-  Check(Calls().FileStatus(File, &opened));
+  Check("fstat", Calls().FileStatus(File, &opened));
   return opened.st_nlink > 1;
 }
 
@@ -166,9 +166,9 @@ std::string OutputFile::AbsolutePath() const {
   const std::string held = "/proc/self/fd/" + std::to_string(Target.Directory.Get());
   char directory[PATH_MAX];
   const ssize_t length = Calls().ReadLinkAt(AT_FDCWD, held.c_str(), directory, sizeof directory);
-  Check(length);
+  Check("readlinkat", length, held);
   if (static_cast<std::size_t>(length) == sizeof directory)
-    throw InOutError(InOutNumberFor(ENAMETOOLONG));
+    throw CallFailure("readlinkat", ENAMETOOLONG, held);
   const std::string path(directory, static_cast<std::size_t>(length));
   return (path == "/" ? "" : path) + "/" + Target.Base;
 }
@@ -179,7 +179,7 @@ std::string OutputFile::AbsolutePath() const {
 // stays for the next start).
 void OutputFile::CommitInPlace() {
   struct stat written {};
-  Check(Calls().FileStatus(Scratch, &written));
+  Check("fstat", Calls().FileStatus(Scratch, &written));
   RollbackJournal journal(File, AbsolutePath());
   try {
     CopyOver(Scratch, 0, File, static_cast<std::uint64_t>(written.st_size));
@@ -204,7 +204,7 @@ std::optional<struct stat> OutputFile::ClaimNameNow() {
   if (Calls().StatusAt(Directory, Target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == -1) {
     if (errno == ENOENT)
       return std::nullopt;
-    ThrowLastError();
+    ThrowLastError("fstatat");
   }
   if (Target.Kind == TargetKind::Regular && SameFile(now, Target.Status)) {
     if (MarkedReadOnly(now))
@@ -214,14 +214,14 @@ std::optional<struct stat> OutputFile::ClaimNameNow() {
   if (!S_ISREG(now.st_mode))
     throw InOutError(SharingViolation);
   struct stat directory {};
-  Check(Calls().FileStatus(Directory, &directory));
+  Check("fstat", Calls().FileStatus(Directory, &directory));
   if (SharedDirectoryProtects(now, directory))
     throw InOutError(FileAccessDenied);
   if (Newcomer != -1)
     Calls().Close(Newcomer);
   Newcomer = Calls().OpenAt(Directory, Target.Base.c_str(),
                             O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
-  Check(Newcomer);
+  Check("openat", Newcomer);
   Claim(Newcomer, now);
   return now;
 }
@@ -244,15 +244,20 @@ void OutputFile::CommitReplacement() {
 void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t written = Calls().Write(Descriptor(), bytes + done, length - done);
+    const ssize_t written =
+        Uninterrupted([&] { return Calls().Write(Descriptor(), bytes + done, length - done); },
+                      [&] {
+                        if (IsStream())
+                          WaitForReader(false, waiter);
+                      });
     if (written > 0)
       done += static_cast<std::size_t>(written);
     else if (written == 0)
-      throw InOutError(InOutNumberFor(ENOSPC)); // takes nothing, names no error: full
-    else if (IsStream() && (errno == EAGAIN || errno == EINTR))
-      WaitForReader(errno == EAGAIN, waiter);
-    else if (errno != EINTR)
-      throw InOutError(InOutNumberFor(WriteError(Descriptor(), errno)));
+      throw CallFailure("write", ENOSPC); // takes nothing, names no error: full
+    else if (IsStream() && errno == EAGAIN)
+      WaitForReader(true, waiter);
+    else
+      throw CallFailure("write", WriteError(Descriptor(), errno));
   }
 }
 
@@ -271,7 +276,7 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
   if (Way == WriteWay::Stream)
     return;
   struct stat written {};
-  Check(Calls().FileStatus(Descriptor(), &written));
+  Check("fstat", Calls().FileStatus(Descriptor(), &written));
   bool untouched = static_cast<std::uint64_t>(written.st_size) == length;
   if (Way == WriteWay::Replace)
     untouched = untouched && New->StillNamed();
@@ -291,7 +296,7 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
   if (Way == WriteWay::Replace)
     New->Sync();
   else if (Way == WriteWay::InPlace)
-    Check(Calls().Sync(Scratch));
+    Check("fsync", Calls().Sync(Scratch));
   if (Way != WriteWay::Stream && lastChance != nullptr)
     lastChance->StillWaiting();
   if (Way == WriteWay::Replace)
@@ -304,7 +309,7 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
   File = -1;
   CloseAll();
   if (Way != WriteWay::Replace)
-    Check(Calls().Close(file));
+    Check("close", Calls().Close(file));
   else if (file != -1)
     Calls().Close(file);
 }

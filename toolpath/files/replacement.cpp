@@ -55,7 +55,7 @@ mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
 // Whether the file's permissions reach beyond `mode`'s.
 bool WiderThan(int file, mode_t mode) {
   struct stat status {};
-  Check(Calls().FileStatus(file, &status));
+  Check("fstat", Calls().FileStatus(file, &status));
   return (status.st_mode & 07777 & ~mode) != 0;
 }
 
@@ -65,7 +65,7 @@ std::vector<char> AttributeNames(int file) {
     const ssize_t size = Calls().ListAttributes(file, nullptr, 0);
     if (size == -1 && (errno == ENOTSUP || errno == ENOSYS))
       return {};
-    Check(size);
+    Check("flistxattr", size);
     if (size == 0)
       return {};
     std::vector<char> names(static_cast<std::size_t>(size));
@@ -75,22 +75,22 @@ std::vector<char> AttributeNames(int file) {
       return names;
     }
     if (errno != ERANGE)
-      ThrowLastError();
+      ThrowLastError("flistxattr");
   }
 }
 
 // Copies one attribute; false when the new file may not have it.
 bool CopyAttribute(int from, int to, const char *name) {
   const ssize_t size = Calls().GetAttribute(from, name, nullptr, 0);
-  Check(size);
+  Check("fgetxattr", size);
   std::vector<char> value(static_cast<std::size_t>(size));
   const ssize_t got = Calls().GetAttribute(from, name, value.data(), value.size());
-  Check(got);
+  Check("fgetxattr", got);
   if (Calls().SetAttribute(to, name, value.data(), static_cast<std::size_t>(got), 0) == 0)
     return true;
   if (AttributeRefused(errno))
     return false;
-  ThrowLastError();
+  ThrowLastError("fsetxattr");
 }
 
 // The failures of a file system whose renames take no flags (some network
@@ -133,7 +133,7 @@ void Replacement::CreateUnnamed() {
   File = Calls().OpenAt(Directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   // Kernels and file systems without unnamed files say so in these ways.
   if (File == -1 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-    ThrowLastError();
+    ThrowLastError("openat(O_TMPFILE)");
 }
 
 // The named form: a fresh name, for the owner alone until it is whole.
@@ -142,7 +142,7 @@ void Replacement::CreateNamed() {
     File = Calls().OpenAt(Directory, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (File == -1 && errno != EEXIST)
-      ThrowLastError();
+      ThrowLastError("openat", name);
     if (File != -1)
       Name = name;
     return File != -1;
@@ -155,15 +155,15 @@ void Replacement::CreateNamed() {
 // is the runner's own for the next run to remove.
 bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
   struct stat own {};
-  Check(Calls().FileStatus(File, &own));
+  Check("fstat", Calls().FileStatus(File, &own));
   if (own.st_uid != oldStatus.st_uid || own.st_gid != oldStatus.st_gid) {
     if (Calls().ChangeOwner(File, oldStatus.st_uid, oldStatus.st_gid) == -1) {
       if (OwnerRefused(errno))
         return false;
-      ThrowLastError();
+      ThrowLastError("fchown");
     }
     if (own.st_uid != oldStatus.st_uid) {
-      Check(Calls().ChangeOwner(File, own.st_uid, own.st_gid));
+      Check("fchown", Calls().ChangeOwner(File, own.st_uid, own.st_gid));
       OwnerAtCommit = oldStatus;
       AttributesFrom = old;
     }
@@ -184,7 +184,7 @@ bool Replacement::CopyAttributes(int old) {
 void Replacement::GiveOwner() {
   if (!OwnerAtCommit)
     return;
-  Check(Calls().ChangeOwner(File, OwnerAtCommit->st_uid, OwnerAtCommit->st_gid));
+  Check("fchown", Calls().ChangeOwner(File, OwnerAtCommit->st_uid, OwnerAtCommit->st_gid));
   if (!CopyAttributes(AttributesFrom))
     throw InOutError(FileAccessDenied);
 }
@@ -204,7 +204,7 @@ void Replacement::GiveMode(const struct stat *old) {
   const int error = errno;
   if (!HoldsNoModes(error) || (old != nullptr && WiderThan(File, mode))) {
     errno = error;
-    ThrowLastError();
+    ThrowLastError("fchmod");
   }
 }
 
@@ -218,17 +218,17 @@ bool Replacement::TryLinkAs(const std::string &name) {
     linked = Calls().LinkAt(File, "", Directory, name.c_str(), AT_EMPTY_PATH);
   if (linked == -1 && errno == EEXIST)
     return false;
-  Check(linked);
+  Check("linkat", linked);
   Name = name;
   return true;
 }
 
 void Replacement::RenameOver(const std::string &base) {
-  Check(Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str(), 0));
+  Check("renameat2", Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str(), 0));
   Name.clear();
 }
 
-void Replacement::Sync() { Check(Calls().Sync(File)); }
+void Replacement::Sync() { Check("fsync", Calls().Sync(File)); }
 
 bool Replacement::Commit(const std::string &base, const struct stat *old,
                          const struct stat *claimed) {
@@ -236,10 +236,10 @@ bool Replacement::Commit(const std::string &base, const struct stat *old,
   GiveMode(old);
   if (!(claimed == nullptr ? TakeFreeName(base) : TakeClaimedName(base, *claimed)))
     return false;
-  Check(Calls().Sync(Directory));
+  Check("fsync", Calls().Sync(Directory));
   const int file = File;
   File = -1;
-  Check(Calls().Close(file));
+  Check("close", Calls().Close(file));
   return true;
 }
 
@@ -259,7 +259,7 @@ bool Replacement::TakeFreeName(const std::string &base) {
   if (errno == EEXIST)
     return false;
   if (!RenameFlagsUnsupported(errno))
-    ThrowLastError();
+    ThrowLastError("renameat2");
   RenameOver(base);
   return true;
 }
@@ -274,7 +274,7 @@ bool Replacement::TakeClaimedName(const std::string &base, const struct stat &cl
     if (errno == ENOENT)
       return false;
     if (!RenameFlagsUnsupported(errno))
-      ThrowLastError();
+      ThrowLastError("renameat2");
     RenameOver(base);
     return true;
   }
@@ -287,7 +287,7 @@ bool Replacement::TakeClaimedName(const std::string &base, const struct stat &cl
   }
   if (Calls().RenameAt(Directory, Name.c_str(), Directory, base.c_str(), RENAME_EXCHANGE) == -1) {
     Name.clear(); // what came out stays where it is
-    ThrowLastError();
+    ThrowLastError("renameat2");
   }
   return false;
 }

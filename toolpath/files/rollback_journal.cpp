@@ -75,10 +75,10 @@ void MakeDirectories(const std::string &path) {
     if (Calls().MakeDirectoryAt(AT_FDCWD, made.c_str(), 0700) == 0) {
       const Owned parent{Calls().Open(made.substr(0, made.rfind('/') + 1).c_str(),
                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)};
-      Check(parent.Value);
-      Check(Calls().Sync(parent.Value));
+      Check("open", parent.Value, made.substr(0, made.rfind('/') + 1));
+      Check("fsync", Calls().Sync(parent.Value));
     } else if (errno != EEXIST)
-      ThrowLastError();
+      ThrowLastError("mkdirat", made);
     if (slash == std::string::npos)
       return;
   }
@@ -94,26 +94,30 @@ int OpenStateDirectory(bool make) {
   Owned directory{Calls().Open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0)};
   if (directory.Value == -1 && errno == ENOENT && !make)
     return -1;
-  Check(directory.Value);
+  Check("open", directory.Value, path);
   struct stat status {};
-  Check(Calls().FileStatus(directory.Value, &status));
+  Check("fstat", Calls().FileStatus(directory.Value, &status));
   if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     throw InOutError(FileAccessDenied);
   return std::exchange(directory.Value, -1);
 }
 
+// A journal's path, for a failure's message.
+std::string JournalPath(const std::string &name) { return StateDirectoryPath() + "/" + name; }
+
 bool EndsWith(const std::string &name, std::string_view end) {
   return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
-void WriteAllAt(int to, const char *bytes, std::size_t length, std::uint64_t offset) {
+// (path: as in FailedCall.)
+void WriteAllAt(int to, const char *bytes, std::size_t length, std::uint64_t offset,
+                const std::string &path = "") {
   while (length > 0) {
-    const ssize_t written = Calls().WriteAt(to, bytes, length, static_cast<off_t>(offset));
-    if (written == -1 && errno == EINTR)
-      continue;
+    const ssize_t written = Uninterrupted(
+        [&] { return Calls().WriteAt(to, bytes, length, static_cast<off_t>(offset)); });
     // Nothing taken and no error named: a device that is full.
     if (written <= 0)
-      throw InOutError(InOutNumberFor(written == 0 ? ENOSPC : WriteError(to, errno)));
+      throw CallFailure("pwrite", written == 0 ? ENOSPC : WriteError(to, errno), path);
     bytes += written;
     length -= static_cast<std::size_t>(written);
     offset += static_cast<std::uint64_t>(written);
@@ -127,11 +131,10 @@ void ForEachBlock(int from, std::uint64_t offset, std::uint64_t length, Use use)
   const std::unique_ptr<char[]> block(new char[BlockBytes]);
   for (std::size_t filled = 0; length > 0;) {
     const std::size_t want = std::min<std::uint64_t>(BlockBytes - filled, length);
-    const ssize_t got =
-        Calls().ReadAt(from, block.get() + filled, want, static_cast<off_t>(offset));
-    if (got == -1 && errno == EINTR)
-      continue;
-    Check(got);
+    const ssize_t got = Uninterrupted([&] {
+      return Calls().ReadAt(from, block.get() + filled, want, static_cast<off_t>(offset));
+    });
+    Check("pread", got);
     if (got == 0)
       throw InOutError(SharingViolation);
     filled += static_cast<std::size_t>(got);
@@ -150,7 +153,7 @@ std::string StartOf(const Header &header, const std::string &path) {
 // and its checksum is that of its header and bytes.
 bool ReadWhole(int journal, Header &header, std::string &path) {
   struct stat status {};
-  Check(Calls().FileStatus(journal, &status));
+  Check("fstat", Calls().FileStatus(journal, &status));
   if (Calls().ReadAt(journal, &header, sizeof header, 0) != sizeof header ||
       header.Magic != Magic || header.PathLength == 0 || header.PathLength > 4096 ||
       static_cast<std::uint64_t>(status.st_size) !=
@@ -185,7 +188,7 @@ Verdict RollBackFrom(int journal, std::string &path) {
   if (file.Value == -1)
     return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? Verdict::Stale : Verdict::Later;
   struct stat status {};
-  Check(Calls().FileStatus(file.Value, &status));
+  Check("fstat", Calls().FileStatus(file.Value, &status));
   if (!S_ISREG(status.st_mode) || status.st_dev != header.Device || status.st_ino != header.Inode)
     return Verdict::Stale;
   if (!LockBothWays(file.Value))
@@ -209,8 +212,8 @@ bool RollBackOne(int directory, const std::string &name, std::string &path) {
   const Verdict verdict = journal ? RollBackFrom(opened.Value, path) : Verdict::Stale;
   if (verdict == Verdict::Later)
     return false;
-  Check(Calls().UnlinkAt(directory, name.c_str(), 0));
-  Check(Calls().Sync(directory));
+  Check("unlinkat", Calls().UnlinkAt(directory, name.c_str(), 0));
+  Check("fsync", Calls().Sync(directory));
   return verdict == Verdict::RolledBack;
 }
 
@@ -221,8 +224,8 @@ void CopyOver(int from, std::uint64_t fromOffset, int to, std::uint64_t length) 
   ForEachBlock(from, fromOffset, length, [&](const char *bytes, std::size_t size) {
     WriteAllAt(to, bytes, size, std::exchange(at, at + size));
   });
-  Check(Calls().Truncate(to, static_cast<off_t>(length)));
-  Check(Calls().Sync(to));
+  Check("ftruncate", Calls().Truncate(to, static_cast<off_t>(length)));
+  Check("fsync", Calls().Sync(to));
 }
 
 // Until it is renamed into place, the journal is a torn one to any start
@@ -232,34 +235,41 @@ RollbackJournal::RollbackJournal(int file, const std::string &path)
   std::string named;
   try {
     struct stat status {};
-    Check(Calls().FileStatus(file, &status));
+    Check("fstat", Calls().FileStatus(file, &status));
     Name = std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino) + ".journal";
     named = Name + "-new";
     Journal = Calls().OpenAt(Directory, named.c_str(),
                              O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    Check(Journal);
-    if (Calls().WholeLock(Journal, LOCK_EX | LOCK_NB) == -1)
-      throw InOutError(errno == EWOULDBLOCK ? SharingViolation : InOutNumberFor(errno));
+    Check("openat", Journal, JournalPath(named));
+    if (Uninterrupted([this] { return Calls().WholeLock(Journal, LOCK_EX | LOCK_NB); }) == -1) {
+      if (errno == EWOULDBLOCK)
+        throw InOutError(SharingViolation);
+      ThrowLastError("flock", JournalPath(named));
+    }
     Header header{
         Magic,      0, status.st_dev, status.st_ino, static_cast<std::uint64_t>(status.st_size),
         path.size()};
     const std::string start = StartOf(header, path);
-    WriteAllAt(Journal, start.data(), start.size(), 0);
+    WriteAllAt(Journal, start.data(), start.size(), 0, JournalPath(named));
     header.Checksum = Hash(HashStart, start.data(), start.size());
     std::uint64_t at = start.size();
     ForEachBlock(file, 0, header.OldLength, [&](const char *bytes, std::size_t length) {
       header.Checksum = Hash(header.Checksum, bytes, length);
-      WriteAllAt(Journal, bytes, length, std::exchange(at, at + length));
+      WriteAllAt(Journal, bytes, length, std::exchange(at, at + length), JournalPath(named));
     });
     Start = start.size();
     OldLength = header.OldLength;
     WriteAllAt(Journal, reinterpret_cast<const char *>(&header.Checksum), sizeof header.Checksum,
-               offsetof(Header, Checksum));
-    Check(Calls().Sync(Journal));
-    if (Calls().RenameAt(Directory, named.c_str(), Directory, Name.c_str(), RENAME_NOREPLACE) == -1)
-      throw InOutError(errno == EEXIST ? SharingViolation : InOutNumberFor(errno));
+               offsetof(Header, Checksum), JournalPath(named));
+    Check("fsync", Calls().Sync(Journal), JournalPath(named));
+    if (Calls().RenameAt(Directory, named.c_str(), Directory, Name.c_str(), RENAME_NOREPLACE) ==
+        -1) {
+      if (errno == EEXIST)
+        throw InOutError(SharingViolation);
+      ThrowLastError("renameat2", JournalPath(named));
+    }
     named = Name;
-    Check(Calls().Sync(Directory));
+    Check("fsync", Calls().Sync(Directory), StateDirectoryPath());
   } catch (...) {
     if (Journal != -1)
       Calls().UnlinkAt(Directory, named.c_str(), 0);
@@ -278,9 +288,13 @@ void RollbackJournal::Close() noexcept {
 
 void RollbackJournal::PutBack(int file) const { CopyOver(Journal, Start, file, OldLength); }
 
-void RollbackJournal::Unlink() { Check(Calls().UnlinkAt(Directory, Name.c_str(), 0)); }
+void RollbackJournal::Unlink() {
+  Check("unlinkat", Calls().UnlinkAt(Directory, Name.c_str(), 0), JournalPath(Name));
+}
 
-void RollbackJournal::SyncDirectory() { Check(Calls().Sync(Directory)); }
+void RollbackJournal::SyncDirectory() {
+  Check("fsync", Calls().Sync(Directory), StateDirectoryPath());
+}
 
 int UnnamedScratchFile() {
   int scratch = -1;
@@ -295,7 +309,7 @@ int UnnamedScratchFile() {
     scratch =
         Calls().OpenAt(AT_FDCWD, temporary == nullptr || *temporary == '\0' ? "/tmp" : temporary,
                        O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  Check(scratch);
+  Check("openat(O_TMPFILE)", scratch);
   return scratch;
 }
 

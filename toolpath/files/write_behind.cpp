@@ -179,7 +179,7 @@ void WriteBehind::WriteOut() {
 
 void WriteBehind::ThrowFailure() const {
   if (Failure != 0)
-    throw InOutError(InOutNumberFor(Failure));
+    throw CallFailure("write", Failure);
 }
 
 WriteBehind::Block WriteBehind::TakeSpare() {

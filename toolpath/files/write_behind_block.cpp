@@ -18,12 +18,13 @@ int WriteBehind::WriteBlock(const Block &block) {
     if (Stopping.load(std::memory_order_relaxed))
       return 0;
     const std::size_t piece = std::min(PieceSize - done % PieceSize, block.Size - done);
-    const ssize_t written = Calls().Write(File, block.Bytes.get() + done, piece);
+    const ssize_t written =
+        Uninterrupted([&] { return Calls().Write(File, block.Bytes.get() + done, piece); });
     if (written > 0)
       done += static_cast<std::size_t>(written);
     else if (written == 0)
       return ENOSPC; // a write that takes nothing and names no error: a full device
-    else if (errno != EINTR)
+    else
       return WriteError(File, errno);
   }
   if (Calls().StartWriteback(File, static_cast<off_t>(Written), static_cast<off_t>(block.Size),

@@ -8,9 +8,10 @@ namespace korvane {
 
 FileStatus StatusOf(FileHandle file) {
   BY_HANDLE_FILE_INFORMATION information{};
-  Check(Calls().GetFileInformationByHandle(file, &information));
+  Check("GetFileInformationByHandle", Calls().GetFileInformationByHandle(file, &information));
   FILE_STANDARD_INFO standard{};
-  Check(Calls().GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard));
+  Check("GetFileInformationByHandleEx",
+        Calls().GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard));
   FileStatus status;
   status.Attributes = information.dwFileAttributes;
   status.Volume = information.dwVolumeSerialNumber;
@@ -29,7 +30,7 @@ bool StillNamed(FileHandle file, const std::wstring &path) {
   if (named == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND)
       return false;
-    ThrowLastError();
+    ThrowLastError("CreateFileW");
   }
   BY_HANDLE_FILE_INFORMATION opened{};
   BY_HANDLE_FILE_INFORMATION found{};
@@ -38,7 +39,7 @@ bool StillNamed(FileHandle file, const std::wstring &path) {
   const int error = looked ? 0 : LastError();
   Calls().CloseHandle(named);
   if (!looked)
-    throw InOutError(InOutNumberFor(error));
+    throw CallFailure("GetFileInformationByHandle", error);
   return opened.dwVolumeSerialNumber == found.dwVolumeSerialNumber &&
          opened.nFileIndexHigh == found.nFileIndexHigh &&
          opened.nFileIndexLow == found.nFileIndexLow;

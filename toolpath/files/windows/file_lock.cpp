@@ -12,9 +12,10 @@ namespace {
 // replaced (it does not share removal): asked by opening it for removal a
 // moment, which this process's own handle shares.
 void CheckReplaceable(const std::wstring &path) {
-  const HANDLE probe = CheckHandle(Calls().CreateFileW(
-      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE probe = CheckHandle(
+      "CreateFileW", Calls().CreateFileW(path.c_str(), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   Calls().CloseHandle(probe);
 }
 
@@ -25,8 +26,9 @@ void CheckReplaceable(const std::wstring &path) {
 FileHandle OpenShutToWriters(const std::wstring &path, bool writeInPlace) {
   const DWORD access = writeInPlace ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share = writeInPlace ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_DELETE;
-  const HANDLE file = CheckHandle(Calls().CreateFileW(
-      path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE file = CheckHandle(
+      "CreateFileW", Calls().CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!writeInPlace) {
     try {
       CheckReplaceable(path);

@@ -23,12 +23,12 @@ bool IsSeparator(wchar_t character) { return character == L'\\' || character == 
 // Calls `ask` with a buffer until it fits; `ask` returns the length
 // written, or the length needed (with its null) when the buffer is too
 // short, or 0 on failure.
-template <typename Ask> std::wstring AskForPath(Ask ask) {
+template <typename Ask> std::wstring AskForPath(const char *call, Ask ask) {
   std::vector<wchar_t> buffer(MAX_PATH + 1);
   for (;;) {
     const DWORD length = ask(buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0)
-      ThrowLastError();
+      ThrowLastError(call);
     if (length < buffer.size())
       return std::wstring(buffer.data(), length);
     buffer.resize(length + 1);
@@ -36,14 +36,14 @@ template <typename Ask> std::wstring AskForPath(Ask ask) {
 }
 
 std::wstring FullPathOf(const std::wstring &name) {
-  return AskForPath([&](wchar_t *buffer, DWORD size) {
+  return AskForPath("GetFullPathNameW", [&](wchar_t *buffer, DWORD size) {
     return Calls().GetFullPathNameW(name.c_str(), size, buffer, nullptr);
   });
 }
 
 // The path the system opened, after every link on the way.
 std::wstring FinalPathOf(HANDLE file) {
-  return AskForPath([&](wchar_t *buffer, DWORD size) {
+  return AskForPath("GetFinalPathNameByHandleW", [&](wchar_t *buffer, DWORD size) {
     return Calls().GetFinalPathNameByHandleW(file, buffer, size,
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   });
@@ -67,14 +67,14 @@ HANDLE OpenToLook(const std::wstring &path) {
     return file;
   if (GetLastError() == ERROR_FILE_NOT_FOUND)
     return nullptr;
-  ThrowLastError();
+  ThrowLastError("CreateFileW");
 }
 
 // What stands there, seen through its open handle.
 void LookAt(HANDLE file, FileTarget &target) {
   const DWORD type = Calls().GetFileType(file);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR)
-    ThrowLastError();
+    ThrowLastError("GetFileType");
   if (type != FILE_TYPE_DISK) {
     target.Kind = TargetKind::Special;
     return;
@@ -95,11 +95,11 @@ std::wstring WideName(const char *name) {
   const int length =
       Calls().MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
   if (length == 0)
-    ThrowLastError();
+    ThrowLastError("MultiByteToWideChar");
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   if (Calls().MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide.data(), length) ==
       0)
-    ThrowLastError();
+    ThrowLastError("MultiByteToWideChar");
   wide.pop_back();
   return wide;
 }

@@ -117,7 +117,7 @@ void RemoveIfAbandoned(const std::wstring &path, std::vector<Sid> &own) {
 
 std::wstring ReplacementName() {
   unsigned char bytes[SuffixBytes] = {};
-  Check(Calls().RandomBytes(bytes, sizeof bytes));
+  Check("RandomBytes", Calls().RandomBytes(bytes, sizeof bytes));
   std::wstring name = std::wstring(Prefix) + std::to_wstring(GetCurrentProcessId()) + L".";
   constexpr wchar_t Digits[] = L"0123456789abcdef";
   for (const unsigned char byte : bytes) {

@@ -69,16 +69,19 @@ WriteBehind &OutputFile::Behind(std::size_t pieceSize, WriteWaiter *waiter) {
 void OutputFile::OpenStream() {
   Way = WriteWay::Stream;
   if (Target.Kind == TargetKind::OwnDescriptor) {
-    const HANDLE standard = CheckHandle(Calls().GetStdHandle(Target.StandardHandle));
+    const HANDLE standard =
+        CheckHandle("GetStdHandle", Calls().GetStdHandle(Target.StandardHandle));
     if (standard == nullptr)
-      throw InOutError(InOutNumberFor(ERROR_INVALID_HANDLE));
+      throw CallFailure("GetStdHandle", ERROR_INVALID_HANDLE);
     HANDLE own = nullptr;
-    Check(Calls().DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &own, 0,
+    Check("DuplicateHandle",
+          Calls().DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &own, 0,
                                   FALSE, DUPLICATE_SAME_ACCESS));
     File = own;
     return;
   }
-  File = CheckHandle(Calls().CreateFileW(Target.Path.c_str(), GENERIC_WRITE,
+  File = CheckHandle("CreateFileW",
+                     Calls().CreateFileW(Target.Path.c_str(), GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
 }
@@ -97,8 +100,8 @@ void OutputFile::WriteInPlace() {
   File = OpenShutToWriters(Target.Path, true);
   Claim(File, Target.Status);
   Saved.emplace(File);
-  Check(Calls().SetFilePointerEx(File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
-  Check(Calls().SetEndOfFile(File));
+  Check("SetFilePointerEx", Calls().SetFilePointerEx(File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+  Check("SetEndOfFile", Calls().SetEndOfFile(File));
   KeepRoomForTheOldBytes();
 }
 
@@ -116,11 +119,12 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
   while (length > 0) {
     constexpr std::size_t Most = 1 << 30;
     DWORD written = 0;
-    Check(Calls().WriteFile(Handle(), bytes, static_cast<DWORD>(length < Most ? length : Most),
+    Check("WriteFile",
+          Calls().WriteFile(Handle(), bytes, static_cast<DWORD>(length < Most ? length : Most),
                             &written, nullptr));
     if (written == 0) {
       if (!IsStream())
-        throw InOutError(InOutNumberFor(ERROR_WRITE_FAULT));
+        throw CallFailure("WriteFile", ERROR_WRITE_FAULT);
       std::this_thread::sleep_for(std::chrono::milliseconds(WriteWaiter::SliceMilliseconds));
       if (waiter != nullptr)
         waiter->StillWaiting();
@@ -134,7 +138,8 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
   if (Way == WriteWay::Stream)
     return;
   FILE_STANDARD_INFO written{};
-  Check(Calls().GetFileInformationByHandleEx(Handle(), FileStandardInfo, &written, sizeof written));
+  Check("GetFileInformationByHandleEx",
+        Calls().GetFileInformationByHandleEx(Handle(), FileStandardInfo, &written, sizeof written));
   bool untouched = static_cast<std::uint64_t>(written.EndOfFile.QuadPart) == length;
   if (Way == WriteWay::Replace)
     untouched = untouched && New->StillNamed();
@@ -158,7 +163,7 @@ FileHandle *OutputFile::ClaimNameNow() {
   if (now == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND)
       return nullptr;
-    ThrowLastError();
+    ThrowLastError("CreateFileW");
   }
   Newcomer = now;
   const FileStatus status = StatusOf(Newcomer);
@@ -177,7 +182,7 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
   if (Way == WriteWay::Replace)
     New->Sync(Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
   else if (Way == WriteWay::InPlace)
-    Check(Calls().FlushFileBuffers(File));
+    Check("FlushFileBuffers", Calls().FlushFileBuffers(File));
   if (Way != WriteWay::Stream && lastChance != nullptr)
     lastChance->StillWaiting();
   if (Way == WriteWay::Replace) {
@@ -190,7 +195,7 @@ void OutputFile::Commit(WriteWaiter *lastChance) {
   File = nullptr;
   CloseAll();
   if (file != nullptr && !Calls().CloseHandle(file) && Way != WriteWay::Replace)
-    ThrowLastError();
+    ThrowLastError("CloseHandle");
 }
 
 void OutputFile::Abandon() {

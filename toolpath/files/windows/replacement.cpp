@@ -36,7 +36,7 @@ Replacement::Replacement(const std::wstring &directory) {
       File = file;
       Path = path;
     } else if (GetLastError() != ERROR_FILE_EXISTS || tried == Tries) {
-      ThrowLastError();
+      ThrowLastError("CreateFileW");
     }
   }
 }
@@ -52,8 +52,9 @@ void Replacement::Sync(const FileStatus *old) {
   basic.FileAttributes = old != nullptr ? old->Attributes & KeptAttributes : 0;
   if (basic.FileAttributes == 0)
     basic.FileAttributes = old != nullptr ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_ARCHIVE;
-  Check(Calls().SetFileInformationByHandle(File, FileBasicInfo, &basic, sizeof basic));
-  Check(Calls().FlushFileBuffers(File));
+  Check("SetFileInformationByHandle",
+        Calls().SetFileInformationByHandle(File, FileBasicInfo, &basic, sizeof basic));
+  Check("FlushFileBuffers", Calls().FlushFileBuffers(File));
 }
 
 // ReplaceFileW opens the replacement without sharing, so it is closed
@@ -67,7 +68,7 @@ void Replacement::Sync(const FileStatus *old) {
 void Replacement::Commit(const std::wstring &target, FileHandle *heldAtTarget) {
   Close();
   if (heldAtTarget == nullptr) {
-    Check(Calls().MoveFileExW(Path.c_str(), target.c_str(), MoveWhole));
+    Check("MoveFileExW", Calls().MoveFileExW(Path.c_str(), target.c_str(), MoveWhole));
     Path.clear();
     return;
   }
@@ -87,9 +88,9 @@ void Replacement::Commit(const std::wstring &target, FileHandle *heldAtTarget) {
   if (!replaced) {
     const DWORD error = GetLastError();
     if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
-      ThrowLastError();
+      ThrowLastError("ReplaceFileW");
     release();
-    Check(Calls().MoveFileExW(Path.c_str(), target.c_str(), MoveWhole));
+    Check("MoveFileExW", Calls().MoveFileExW(Path.c_str(), target.c_str(), MoveWhole));
   }
   Path.clear();
 }
@@ -97,7 +98,7 @@ void Replacement::Commit(const std::wstring &target, FileHandle *heldAtTarget) {
 void Replacement::Close() {
   const HANDLE file = File;
   File = nullptr;
-  Check(Calls().CloseHandle(file));
+  Check("CloseHandle", Calls().CloseHandle(file));
 }
 
 void Replacement::Discard() noexcept {

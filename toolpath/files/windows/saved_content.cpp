@@ -61,15 +61,15 @@ std::wstring FreeKeptName(const std::wstring &base) {
 }
 
 void Rewind(HANDLE file) {
-  Check(Calls().SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+  Check("SetFilePointerEx", Calls().SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
 }
 
 void WriteAll(HANDLE to, const char *bytes, DWORD length) {
   while (length > 0) {
     DWORD written = 0;
-    Check(Calls().WriteFile(to, bytes, length, &written, nullptr));
+    Check("WriteFile", Calls().WriteFile(to, bytes, length, &written, nullptr));
     if (written == 0)
-      throw InOutError(InOutNumberFor(ERROR_WRITE_FAULT));
+      throw CallFailure("WriteFile", ERROR_WRITE_FAULT);
     bytes += written;
     length -= written;
   }
@@ -80,7 +80,7 @@ template <typename Take> void ReadRest(HANDLE from, Take take) {
   std::vector<char> chunk(Chunk);
   for (;;) {
     DWORD got = 0;
-    Check(Calls().ReadFile(from, chunk.data(), Chunk, &got, nullptr));
+    Check("ReadFile", Calls().ReadFile(from, chunk.data(), Chunk, &got, nullptr));
     if (got == 0)
       return;
     take(chunk.data(), got);
@@ -136,8 +136,8 @@ void SavedContent::WriteSavedBytes(HANDLE to) const {
 void SavedContent::RestoreInto(FileHandle file) const {
   Rewind(file);
   WriteSavedBytes(file);
-  Check(Calls().SetEndOfFile(file));
-  Check(Calls().FlushFileBuffers(file));
+  Check("SetEndOfFile", Calls().SetEndOfFile(file));
+  Check("FlushFileBuffers", Calls().FlushFileBuffers(file));
 }
 
 std::string SavedContent::Keep(const std::wstring &filePath) const noexcept {
@@ -156,7 +156,7 @@ std::string SavedContent::Keep(const std::wstring &filePath) const noexcept {
       return "";
     try {
       WriteSavedBytes(kept);
-      Check(Calls().FlushFileBuffers(kept));
+      Check("FlushFileBuffers", Calls().FlushFileBuffers(kept));
     } catch (...) {
       Calls().CloseHandle(kept);
       Calls().DeleteFileW(name.c_str());

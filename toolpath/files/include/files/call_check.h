@@ -10,13 +10,34 @@
 
 namespace korvane {
 
-// Throws the InOutError of the failure that errno holds.
-[[noreturn]] inline void ThrowLastError() { throw InOutError(InOutNumberFor(errno)); }
+// Throws the InOutError of the named call's failure that errno holds, on
+// the path when the caller knows it (see FailedCall).
+[[noreturn]] inline void ThrowLastError(const char *call, const std::string &path = "") {
+  throw CallFailure(call, errno, path);
+}
 
-// Checks the result of a call that returns -1 on failure.
-inline void Check(long result) {
+// Checks the result of the named call, which returns -1 on failure.
+inline void Check(const char *call, long result, const std::string &path = "") {
   if (result == -1)
-    ThrowLastError();
+    ThrowLastError(call, path);
+}
+
+// Makes a call that a signal may interrupt before it did anything (EINTR)
+// until it is not interrupted, doing `between` before each new try (a
+// waiter's chance to end the run, by throwing); returns its result. The one
+// place where an interrupted call is made again.
+template <typename Call, typename Between>
+auto Uninterrupted(const Call &call, const Between &between) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR)
+      return result;
+    between();
+  }
+}
+
+template <typename Call> auto Uninterrupted(const Call &call) {
+  return Uninterrupted(call, [] {});
 }
 
 // What a failed write to the file means, as an errno: some file systems

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "runtime/user_error.h"
@@ -33,12 +34,40 @@ enum InOutNumber : int {
   UnmappedBase = 10000,
 };
 
-// A failed file operation, reported by its error number's text.
+// The system call that failed, on what, and the system's own words for why:
+// what the command line tells on the line after the error's text.
+struct FailedCall {
+  // The call's own name ("fsync", "openat", "WriteFile").
+  std::string Name;
+  // The file it was made on, as the user named it or as Korvane named its
+  // own (a journal, a hidden replacement); "" until someone who knows it
+  // says so (see InOutError::On).
+  std::string Path;
+  // The system's text for the error ("Input/output error").
+  std::string Reason;
+};
+
+// A failed file operation, reported by its error number's text; one that a
+// system call's failure caused also keeps that call (see FailedCall), which
+// the text itself never shows.
 class InOutError : public UserError {
 public:
   explicit InOutError(int number);
+  InOutError(int number, FailedCall call);
   // The failure's text and then what else the user must know.
   InOutError(const InOutError &failure, const std::string &andThen);
+
+  // The failed call, if a system call failed.
+  const std::optional<FailedCall> &Call() const { return Failed; }
+  // Names the file of a failed call that did not know it; a call that
+  // knew its own path keeps it.
+  void On(const std::string &path);
+  // "<call> <path>: <reason>" (without the path when none is known), or ""
+  // when no system call failed.
+  std::string CallLine() const;
+
+private:
+  std::optional<FailedCall> Failed;
 };
 
 // A failure after which a file's old content could not be put back: says
@@ -48,5 +77,13 @@ InOutError OldContentNotPutBack(const InOutError &failure, const std::string &ke
 // Maps the system's error code of a failed create, lock, write or close by
 // meaning: an errno value, or on Windows a code of GetLastError.
 int InOutNumberFor(int systemError);
+
+// The system's own text for an error code (strerror, or on Windows
+// FormatMessageW's text).
+std::string SystemErrorText(int systemError);
+
+// The error of the named call that failed with the system's error code,
+// mapped by InOutNumberFor; path as in FailedCall.
+InOutError CallFailure(const char *call, int systemError, const std::string &path = "");
 
 } // namespace korvane

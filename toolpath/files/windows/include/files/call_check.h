@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
 
@@ -13,19 +15,23 @@ inline int LastError() {
   return error != ERROR_SUCCESS ? static_cast<int>(error) : ERROR_GEN_FAILURE;
 }
 
-// Throws the InOutError of the failure that GetLastError holds.
-[[noreturn]] inline void ThrowLastError() { throw InOutError(InOutNumberFor(LastError())); }
-
-// Checks the result of a call that returns FALSE on failure.
-inline void Check(BOOL result) {
-  if (!result)
-    ThrowLastError();
+// Throws the InOutError of the named call's failure that GetLastError
+// holds, on the path when the caller knows it (see FailedCall).
+[[noreturn]] inline void ThrowLastError(const char *call, const std::string &path = "") {
+  throw CallFailure(call, LastError(), path);
 }
 
-// Checks a handle that a call returns, INVALID_HANDLE_VALUE on failure.
-inline HANDLE CheckHandle(HANDLE handle) {
+// Checks the result of the named call, which returns FALSE on failure.
+inline void Check(const char *call, BOOL result, const std::string &path = "") {
+  if (!result)
+    ThrowLastError(call, path);
+}
+
+// Checks a handle that the named call returns, INVALID_HANDLE_VALUE on
+// failure.
+inline HANDLE CheckHandle(const char *call, HANDLE handle, const std::string &path = "") {
   if (handle == INVALID_HANDLE_VALUE)
-    ThrowLastError();
+    ThrowLastError(call, path);
   return handle;
 }
 
