@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "command/generate_command.h"
 #include "runtime/decimal_separator.h"
@@ -27,6 +32,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Command;
+
+#ifdef _WIN32
+// ERROR_PATH_NOT_FOUND's English message, without its full stop and line end.
+std::string PathNotFoundText() {
+  char text[256] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 ERROR_PATH_NOT_FOUND, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                 sizeof text, nullptr);
+  std::string message = text;
+  while (!message.empty() && std::string_view(".\r\n ").find(message.back()) != std::string::npos)
+    message.pop_back();
+  return message;
+}
+#endif
 using testing::DirectoryListing;
 using testing::ExitStatus;
 using testing::ListDirectory;
@@ -41,11 +60,11 @@ constexpr const char *Previous = testing::PreviousProgram;
 // A file in a directory that is not there: Windows says its path is not
 // found (code 3), POSIX systems that the file is not (ENOENT, code 2).
 // The line after it names the call that failed, on the part of the name
-// that is missing.
+// that is missing, in the system's words (Windows' own, which Wine words
+// otherwise, asked of the system here).
 #ifdef _WIN32
 #define MISSING_DIRECTORY "Invalid filename."
-#define MISSING_DIRECTORY_CALL                                                                     \
-  "  CreateFileW nodir/x.tap: The system cannot find the path specified\n"
+#define MISSING_DIRECTORY_CALL ("  CreateFileW nodir/x.tap: " + PathNotFoundText() + "\n")
 #else
 #define MISSING_DIRECTORY "File not found."
 #define MISSING_DIRECTORY_CALL "  openat nodir: No such file or directory\n"
@@ -451,13 +470,13 @@ TEST_F(CommandLineTest, InvocationsAnswerRefuseOrRunAsAsked) {
        Headless(Comma.Locale),
        ExitStatus::Exited(1),
        "",
-       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n" MISSING_DIRECTORY_CALL,
+       std::string("korvane: nodir/x.tap: " MISSING_DIRECTORY "\n") + MISSING_DIRECTORY_CALL,
        false},
       {{"generate", "--json", "--output", "nodir/x.tap"},
        Headless(Comma.Locale),
        ExitStatus::Exited(1),
        "{\"error\": \"nodir/x.tap: " MISSING_DIRECTORY "\"}\n",
-       "korvane: nodir/x.tap: " MISSING_DIRECTORY "\n" MISSING_DIRECTORY_CALL,
+       std::string("korvane: nodir/x.tap: " MISSING_DIRECTORY "\n") + MISSING_DIRECTORY_CALL,
        false},
   };
   for (const auto &row : rows) {
