@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "command/generate_command.h"
+#include "files/text_file.h"
 #include "generation/program_file.h"
 #include "runtime/decimal_separator.h"
 #include "tests/directory_listing.h"
@@ -192,21 +193,21 @@ TEST_P(FileFaultsTest, EveryFailedCallLeavesTheOldFileOrTheWholeNewOne) {
     reached = !plan.FailedCall().empty();
     ExpectWholeOrOld(scenario, old, plan, error, whole);
   }
-  EXPECT_GT(calls, 100);
+  EXPECT_GT(calls, 30);
 }
 
 // A write that a signal interrupts is simply made again.
 TEST_P(FileFaultsTest, InterruptedWritesAreMadeAgain) {
   const Scenario &scenario = GetParam();
-  const std::string whole = UndisturbedProgram();
+  const std::string whole = UndisturbedProgram(LongRun);
   const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
-  for (int failAt : {7, 30, 60}) {
+  for (int failAt : {1, 2, 4}) {
     const OldFile old = PutOldFile(scenario);
     FaultPlan plan{base, failAt, EINTR, {}, "Write"};
     std::string error;
     {
       const testing::CallsInUse faulty(testing::CallsFollowing(plan));
-      error = ErrorOfRun();
+      error = ErrorOfRun(LongRun);
     }
     ASSERT_EQ(plan.FailedCall(), "Write");
     ExpectWholeOrOld(scenario, old, plan, error, whole);
@@ -214,9 +215,9 @@ TEST_P(FileFaultsTest, InterruptedWritesAreMadeAgain) {
   }
 }
 
-// The fifth write takes only 50 of its 128 bytes, as a write may; the
-// lengths of all writes are noted.
-struct ShortFifthWrite {
+// The second write takes only 50 of its bytes, as a write may; the lengths
+// of all writes are noted.
+struct ShortSecondWrite {
   static inline std::vector<size_t> Lengths;
 
   static SystemCalls Calls() {
@@ -224,30 +225,31 @@ struct ShortFifthWrite {
     SystemCalls calls = LibraryCalls();
     calls.Write = [](int descriptor, const void *bytes, size_t length) {
       Lengths.push_back(length);
-      return write(descriptor, bytes, Lengths.size() == 5 ? 50 : length);
+      return write(descriptor, bytes, Lengths.size() == 2 ? 50 : length);
     };
     return calls;
   }
 };
 
-// After a short write the rest of its 128-byte piece is written, so every
-// later write is again one whole piece.
-TEST(ShortWrites, TheRestOfThePieceComesNext) {
+// After a short write the rest of its block is written, so every later
+// write is again one whole block.
+TEST(ShortWrites, TheRestOfTheBlockComesNext) {
   SetDecimalSeparator(',');
   const ScratchDirectory scratch;
-  const std::string whole = UndisturbedProgram();
+  const std::string whole = UndisturbedProgram(LongRun);
   std::string error;
   {
-    const testing::CallsInUse shortened(ShortFifthWrite::Calls());
-    error = ErrorOfRun();
+    const testing::CallsInUse shortened(ShortSecondWrite::Calls());
+    error = ErrorOfRun(LongRun);
   }
   EXPECT_EQ(error, "");
   EXPECT_TRUE(ReadFile(ProgramFile::FileName) == whole);
-  const std::vector<size_t> &lengths = ShortFifthWrite::Lengths;
-  ASSERT_GT(lengths.size(), 8u);
-  EXPECT_EQ(lengths[5], 78u);
-  for (std::size_t at = 6; at + 1 < lengths.size(); ++at)
-    EXPECT_EQ(lengths[at], 128u) << "write " << at;
+  const std::vector<size_t> &lengths = ShortSecondWrite::Lengths;
+  ASSERT_GT(lengths.size(), 4u);
+  EXPECT_EQ(lengths[0], TextFile::BlockSize);
+  EXPECT_EQ(lengths[2], TextFile::BlockSize - 50);
+  for (std::size_t at = 3; at + 1 < lengths.size(); ++at)
+    EXPECT_EQ(lengths[at], TextFile::BlockSize) << "write " << at;
 }
 
 // Whether the program was written on after the failed call; putting the old
@@ -272,7 +274,7 @@ TEST_P(FileFaultsTest, FailureDeepIntoALongFileStopsItsWrites) {
     const char *Call;
     int At;
     int Error;
-  } faults[] = {{"Write", 3000, EIO}, {"Write", 7000, ENOSPC}, {"StartWriteback", 2, EDQUOT}};
+  } faults[] = {{"Write", 2, EIO}, {"Write", 4, ENOSPC}, {"StartWriteback", 2, EDQUOT}};
   for (const auto &fault : faults) {
     const OldFile old = PutOldFile(scenario);
     FaultPlan plan{base, fault.At, fault.Error, {}, fault.Call};
@@ -336,7 +338,7 @@ TEST_P(FileFaultsTest, AFailedCloseOfTheProgramIsTold) {
 }
 
 // Another program that ignores the locks appends to the file during the
-// run, at the run's tenth write.
+// run, at the run's first write.
 struct AppendDuringTheRun {
   static inline int Writes = 0;
 
@@ -344,7 +346,7 @@ struct AppendDuringTheRun {
     Writes = 0;
     SystemCalls calls = LibraryCalls();
     calls.Write = [](int descriptor, const void *bytes, size_t length) {
-      if (++Writes == 10) {
+      if (++Writes == 1) {
         const int other = open(ProgramFile::FileName, O_WRONLY | O_APPEND | O_CLOEXEC);
         EXPECT_EQ(write(other, "(appended)\r\n", 12), 12);
         close(other);
@@ -369,7 +371,7 @@ TEST(ChangedDuringTheRun, AFileAnotherProgramWroteToGetsTheWholeProgram) {
     error = ErrorOfRun();
   }
   EXPECT_EQ(error, "");
-  EXPECT_GE(AppendDuringTheRun::Writes, 10);
+  EXPECT_GE(AppendDuringTheRun::Writes, 1);
   EXPECT_EQ(ReadFile(ProgramFile::FileName), UndisturbedProgram());
 }
 
@@ -408,7 +410,7 @@ TEST(ChangedDuringTheRun, AHiddenReplacementAnotherProgramWroteToIsNotNamed) {
   {
     const testing::CallsInUse appending(
         AppendToTheReplacement::Calls(testing::WithoutUnnamedFiles()));
-    error = ErrorOfRun();
+    error = ErrorOfRun(LongRun);
   }
   EXPECT_TRUE(AppendToTheReplacement::Done);
   EXPECT_EQ(error, "I/O error 32");
@@ -416,41 +418,49 @@ TEST(ChangedDuringTheRun, AHiddenReplacementAnotherProgramWroteToIsNotNamed) {
             (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
 }
 
-// Stops the run at its fifth progress report.
-class StopAtFifthReport : public RunObserver {
-public:
-  bool KeepRunning(double) override { return ++Reports < 5; }
-  int Reports = 0;
+// Counts the writes, and stops the run at its first progress report after
+// the first one; notes how many writes were made by then.
+struct StopAfterTheFirstBlock : RunObserver {
+  static inline int Writes = 0;
+  int WritesAtTheStop = -1;
+
+  static SystemCalls Calls(const SystemCalls &base) {
+    static SystemCalls counted;
+    counted = base;
+    Writes = 0;
+    SystemCalls calls = base;
+    calls.Write = [](int descriptor, const void *bytes, size_t length) {
+      ++Writes;
+      return counted.Write(descriptor, bytes, length);
+    };
+    return calls;
+  }
+
+  bool KeepRunning(double) override {
+    if (Writes == 0)
+      return true;
+    WritesAtTheStop = Writes;
+    return false;
+  }
 };
 
-// Writes that lag behind the run, so that blocks are still waiting to be
-// written when it stops.
-SystemCalls SlowWrites(const SystemCalls &base) {
-  static SystemCalls slowed;
-  slowed = base;
-  SystemCalls calls = base;
-  calls.Write = [](int descriptor, const void *bytes, size_t length) {
-    usleep(20);
-    return slowed.Write(descriptor, bytes, length);
-  };
-  return calls;
-}
-
-// A run stopped while much of its file still waits to be written ends with
-// the old file as it was: nothing written after the stop reaches it.
-TEST_P(FileFaultsTest, StopWithWritesWaitingLeavesTheOldFile) {
+// The run asks its observer between two blocks as between two lines: a stop
+// asked for after the first block comes before the run writes another, and
+// the old file stays as it was.
+TEST_P(FileFaultsTest, StopAfterABlockWritesNoOtherAndLeavesTheOldFile) {
   const Scenario &scenario = GetParam();
   const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
   const OldFile old = PutOldFile(scenario);
-  StopAtFifthReport observer;
+  StopAfterTheFirstBlock observer;
   testing::RecordingMessages messages;
   {
-    const testing::CallsInUse slow(SlowWrites(base));
+    const testing::CallsInUse counted(StopAfterTheFirstBlock::Calls(base));
     EXPECT_THROW(
         Generate(LongRun, nullptr, messages, {testing::FixedSeed, testing::Unlimited, &observer}),
         RunCancelled);
   }
-  usleep(50'000); // time for any write that would still come
+  EXPECT_EQ(observer.WritesAtTheStop, 1);
+  EXPECT_EQ(StopAfterTheFirstBlock::Writes, 1);
   EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
   struct stat now {};
   ASSERT_EQ(stat(ProgramFile::FileName, &now), 0);
@@ -605,7 +615,7 @@ struct DiskFiller {
     Writes = 0;
     SystemCalls calls = LibraryCalls();
     calls.Write = [](int descriptor, const void *bytes, size_t length) {
-      if (++Writes == 20)
+      if (++Writes == 2)
         FillTheDisk();
       return write(descriptor, bytes, length);
     };
@@ -641,7 +651,7 @@ TEST(InPlaceFullDisk, AnotherProgramFillingARealDiskMidRunLeavesTheOldBytes) {
   }
   EXPECT_EQ(error, "I/O error 112");
   EXPECT_TRUE(ReadFile(ProgramFile::FileName) == old);
-  EXPECT_GE(DiskFiller::Writes, 20);
+  EXPECT_GE(DiskFiller::Writes, 2);
   fs::current_path(scratch.Path());
 }
 
@@ -886,7 +896,7 @@ std::vector<std::size_t> PlacesOf(const std::vector<testing::MadeCall> &made,
 TEST_P(FileFaultsTest, DurableCallsComeInTheOrderThatSurvivesAPowerCut) {
   const Scenario &scenario = GetParam();
   const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
-  for (const int failAt : {0, 3}) {
+  for (const int failAt : {0, 1}) {
     PutOldFile(scenario);
     FaultPlan plan{base, failAt, ENOSPC, {}, failAt == 0 ? "" : "Write"};
     {

@@ -60,22 +60,20 @@ SystemCalls RecordingWritesAndChecks() {
   return calls;
 }
 
-// Every write is a full 128-byte buffer but the last, and the last one goes
-// out only on Close, after the file was checked: also when the text ends on
-// a buffer's edge, on the edge of what the writer thread gathers before it
-// moves it into a block (32 buffers), or on a block's edge (1024 buffers),
-// and whatever the lengths handed over.
-TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
-  constexpr std::size_t Block = 1024 * 128;
+// Every write of a regular file is a full block but the last, and the last
+// one goes out only on Close, after the file was checked: also when the
+// text ends on a block's edge, and whatever the lengths handed over.
+TEST(TextFile, HandsOverFullBlocksAndTheLastOneAfterTheCheckOnClose) {
+  constexpr std::size_t Block = TextFile::BlockSize;
+  const std::string FullBlock = std::to_string(Block);
   const struct {
     std::vector<std::size_t> Pieces;
     std::size_t FullBefore;
-    const char *Last;
+    std::string Last;
   } rows[] = {
-      {{127, 1, 200, 50}, 2, "122"},    {{128}, 0, "128"},
-      {{100, 156}, 1, "128"},           {{Block}, 1023, "128"},
-      {{Block - 5, 5, 1}, 1024, "1"},   {{Block + 128, 128}, 1025, "128"},
-      {{Block * 2 + 127}, 2048, "127"}, {{4095, 1, 128}, 32, "128"},
+      {{127, 1, 200, 50}, 0, "378"},       {{Block}, 0, FullBlock},
+      {{Block - 5, 5, 1}, 1, "1"},         {{Block + 128, 128}, 1, "256"},
+      {{Block * 2 + 127}, 2, "127"},       {{Block - 1, 2, Block}, 2, "1"},
   };
   for (const auto &row : rows) {
     ScratchDirectory scratch;
@@ -94,7 +92,7 @@ TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
     ASSERT_NE(lastCheck, Made.rend());
     const std::vector<std::string> before(Made.begin(), lastCheck.base() - 1);
     const std::vector<std::string> after(lastCheck.base(), Made.end());
-    EXPECT_EQ(std::count(before.begin(), before.end(), "128"),
+    EXPECT_EQ(std::count(before.begin(), before.end(), FullBlock),
               static_cast<std::ptrdiff_t>(row.FullBefore))
         << expected.size();
     EXPECT_EQ(before.size() - std::count(before.begin(), before.end(), "stat"), row.FullBefore)
@@ -104,26 +102,62 @@ TEST(TextFile, HandsOverFullBuffersAndTheLastOneAfterTheCheckOnClose) {
   }
 }
 
-// A long file goes out in 128-byte writes, in order, while it is written.
-TEST(TextFile, LongFileArrivesWholeInFullBuffers) {
-  ScratchDirectory scratch;
-  Made.clear();
-  const testing::CallsInUse recording(RecordingWritesAndChecks());
-  std::string expected;
-  TextFile file("out.txt");
-  for (int line = 0; expected.size() < 3'000'000; ++line) {
-    const std::string text = "X" + std::to_string(line) + " Y" + std::to_string(line * 7) + "\r\n";
-    file.Write(text.data(), text.size());
-    expected += text;
+// A long text goes out, in order, in full writes but the last: a regular
+// file, which nobody sees before it is whole, in a few blocks; a stream,
+// whose reader sees every write, in 128-byte pieces (a write the pipe has
+// no room for is asked again).
+TEST(TextFile, ARegularFileGetsFewLargeWritesAndAStreamSmallOnes) {
+  const struct {
+    const char *Case;
+    bool Fifo;
+    std::size_t Piece;
+  } rows[] = {{"regular file", false, TextFile::BlockSize}, {"pipe", true, 128}};
+  for (const auto &row : rows) {
+    ScratchDirectory scratch;
+    int reader = -1;
+    if (row.Fifo) {
+      ASSERT_EQ(mkfifo("out.txt", 0666), 0);
+      reader = open("out.txt", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    std::string expected;
+    std::string received;
+    {
+      Made.clear();
+      const testing::CallsInUse recording(RecordingWritesAndChecks());
+      TextFile file("out.txt");
+      // Reads once the writer is there, so the end of the file is its close.
+      std::thread readAll([&] {
+        char chunk[4096];
+        for (ssize_t got; reader != -1 && (got = read(reader, chunk, sizeof chunk)) != 0;)
+          if (got > 0)
+            received.append(chunk, static_cast<std::size_t>(got));
+          else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      for (int line = 0; expected.size() < 3'000'000; ++line) {
+        const std::string text =
+            "X" + std::to_string(line) + " Y" + std::to_string(line * 7) + "\r\n";
+        file.Write(text.data(), text.size());
+        expected += text;
+      }
+      file.Close();
+      readAll.join();
+    }
+    if (reader != -1)
+      close(reader);
+    EXPECT_TRUE((row.Fifo ? received : ReadFile("out.txt")) == expected) << row.Case;
+    std::vector<std::size_t> writes;
+    for (const std::string &call : Made)
+      if (call != "stat")
+        writes.push_back(std::stoul(call));
+    ASSERT_GE(writes.size(), (expected.size() + row.Piece - 1) / row.Piece) << row.Case;
+    if (!row.Fifo) {
+      EXPECT_EQ(writes.size(), (expected.size() + row.Piece - 1) / row.Piece) << row.Case;
+    }
+    EXPECT_EQ(std::count(writes.begin(), writes.end() - 1, row.Piece),
+              static_cast<std::ptrdiff_t>(writes.size() - 1))
+        << row.Case;
   }
-  file.Close();
-  EXPECT_EQ(ReadFile("out.txt"), expected);
-  std::vector<std::string> writes;
-  std::copy_if(Made.begin(), Made.end(), std::back_inserter(writes),
-               [](const std::string &call) { return call != "stat"; });
-  ASSERT_EQ(writes.size(), (expected.size() + 127) / 128);
-  EXPECT_EQ(std::count(writes.begin(), writes.end() - 1, "128"),
-            static_cast<std::ptrdiff_t>(writes.size() - 1));
 }
 
 // Pieces of every length up to well past a line's, across the buffer's
@@ -330,52 +364,6 @@ TEST(TextFile, PipeWithASlowReaderGetsEverythingAndTheWaitsAreToldEveryHundredth
   EXPECT_GE(waiter.Waits, 1);
   EXPECT_GT(LongestPoll, 0);
   EXPECT_LE(LongestPoll, 10);
-}
-
-// Writes to a regular file that hold until the test lets them go, or at
-// the latest a few seconds after the first one.
-std::atomic<bool> WritesHeld{true};
-
-SystemCalls HeldWrites() {
-  SystemCalls calls = LibraryCalls();
-  calls.Write = [](int descriptor, const void *bytes, std::size_t length) {
-    const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (WritesHeld && std::chrono::steady_clock::now() < latest)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return LibraryCalls().Write(descriptor, bytes, length);
-  };
-  return calls;
-}
-
-// Gives up at the second time it is told of a wait.
-class ImpatientWaiter : public WriteWaiter {
-public:
-  struct GaveUp {};
-  void StillWaiting() override {
-    if (++Waits == 2)
-      throw GaveUp{};
-  }
-  int Waits = 0;
-};
-
-// A run whose file's writes lag far behind hears of the wait while it
-// waits for them, and may stop there; the file then leaves no trace.
-TEST(TextFile, RunHeldUpByLaggingWritesHearsOfTheWaitAndMayStop) {
-  ScratchDirectory scratch;
-  WritesHeld = true;
-  ImpatientWaiter waiter;
-  {
-    const testing::CallsInUse held(HeldWrites());
-    TextFile file("out.txt", &waiter);
-    const std::string line(25, 'l');
-    EXPECT_THROW(for (int lines = 0; lines < 1'000'000; ++lines)
-                     file.Write(line.data(), line.size()),
-                 ImpatientWaiter::GaveUp);
-    WritesHeld = false;
-    file.Abandon();
-  }
-  EXPECT_EQ(waiter.Waits, 2);
-  EXPECT_EQ(ListDirectory(), testing::DirectoryListing{});
 }
 
 // A file in a directory Korvane may not write is written in place: nothing

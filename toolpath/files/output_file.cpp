@@ -76,12 +76,6 @@ int OutputFile::Descriptor() const {
   return Way == WriteWay::InPlace ? Scratch : File;
 }
 
-WriteBehind &OutputFile::Behind(std::size_t pieceSize, WriteWaiter *waiter) {
-  if (!Writer)
-    Writer.emplace(Descriptor(), pieceSize, waiter);
-  return *Writer;
-}
-
 // Devices and pipes are opened without blocking: a pipe without a reader
 // fails at once instead of waiting for one. What was opened must be what
 // the walk found there (a FIFO put in its place meanwhile is not). This
@@ -259,6 +253,12 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
     else
       throw CallFailure("write", WriteError(Descriptor(), errno));
   }
+  if (IsStream())
+    return;
+  Check("sync_file_range", Calls().StartWriteback(Descriptor(), static_cast<off_t>(Written),
+                                                  static_cast<off_t>(length),
+                                                  SYNC_FILE_RANGE_WRITE));
+  Written += length;
 }
 
 // A stream's reader is slow: waits for room (after EAGAIN) or only tells
@@ -290,9 +290,6 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
 // directory after the rename) is still reported, though the new file is then
 // whole under its name.
 void OutputFile::Commit(WriteWaiter *lastChance) {
-  if (Writer)
-    Writer->Drain();
-  Writer.reset();
   if (Way == WriteWay::Replace)
     New->Sync();
   else if (Way == WriteWay::InPlace)
@@ -319,7 +316,6 @@ void OutputFile::Abandon() {
     return;
   Now = Stage::Abandoned;
   ForgetUnfinished(this);
-  Writer.reset();
   if (File != -1)
     Calls().Close(File);
   File = -1;

@@ -5,58 +5,37 @@
 
 namespace korvane {
 
-TextFile::TextFile(const char *name, WriteWaiter *waiter) : Output(name), Waiter(waiter) {}
+TextFile::TextFile(const char *name, WriteWaiter *waiter)
+    : Output(name), Waiter(waiter), Capacity(Output.IsStream() ? StreamPieceSize : BlockSize),
+      Buffer(std::make_unique_for_overwrite<char[]>(Capacity)) {}
 
 // A full buffer is handed over only when more text comes, so the buffer
-// that holds the last line goes out on Close, after the file was checked. A
-// regular file's full buffers go to its writer thread, a stream's straight
-// to the system.
-
-// Until the first buffer is handed over, text collects in the buffer; after
-// that, a regular file's text goes straight to its writer, which cuts it
-// into the same 128-byte pieces.
+// that holds the last byte goes out on Close, after the file was checked.
 void TextFile::Write(const char *text, std::size_t length) {
-  while (Ahead == nullptr && length > BufferSize - Used) {
-    const std::size_t part = BufferSize - Used;
-    CopyText(Buffer + Used, text, part);
+  while (length > Capacity - Used) {
+    const std::size_t part = Capacity - Used;
+    CopyText(Buffer.get() + Used, text, part);
     Used += part;
     text += part;
     length -= part;
     Flush();
   }
-  if (Ahead != nullptr) {
-    Ahead->Write(text, length);
-    Handed += length;
-    return;
-  }
-  CopyText(Buffer + Used, text, length);
+  CopyText(Buffer.get() + Used, text, length);
   Used += length;
 }
 
 void TextFile::Flush() {
-  if (Output.IsStream()) {
-    Output.WriteNow(Buffer, Used, Waiter);
-  } else {
-    Ahead = &Output.Behind(BufferSize, Waiter);
-    Ahead->Write(Buffer, Used);
-  }
+  Output.WriteNow(Buffer.get(), Used, Waiter);
   Handed += Used;
   Used = 0;
 }
 
 void TextFile::Close() {
-  if (Ahead != nullptr) {
-    Used = Ahead->DrainAllButLast(Buffer);
-    Handed -= Used;
-  }
   Output.CheckUntouched(Handed);
-  Output.WriteNow(Buffer, Used, Waiter);
+  Output.WriteNow(Buffer.get(), Used, Waiter);
   Output.Commit(Waiter);
 }
 
-void TextFile::Abandon() {
-  Ahead = nullptr;
-  Output.Abandon();
-}
+void TextFile::Abandon() { Output.Abandon(); }
 
 } // namespace korvane

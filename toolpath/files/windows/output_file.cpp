@@ -57,12 +57,6 @@ OutputFile::~OutputFile() {
 
 FileHandle OutputFile::Handle() const { return Way == WriteWay::Replace ? New->Handle() : File; }
 
-WriteBehind &OutputFile::Behind(std::size_t pieceSize, WriteWaiter *waiter) {
-  if (!Writer)
-    Writer.emplace(Handle(), pieceSize, waiter);
-  return *Writer;
-}
-
 // This process's own standard output is written through a handle of its
 // own, in the mode and at the place it stands. A pipe without a reader is
 // refused at once (File not found), not waited for.
@@ -176,9 +170,6 @@ FileHandle *OutputFile::ClaimNameNow() {
 // An error after the new bytes took the name (closing the old file) is
 // still reported, though the new file is then whole under its name.
 void OutputFile::Commit(WriteWaiter *lastChance) {
-  if (Writer)
-    Writer->Drain();
-  Writer.reset();
   if (Way == WriteWay::Replace)
     New->Sync(Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
   else if (Way == WriteWay::InPlace)
@@ -203,7 +194,6 @@ void OutputFile::Abandon() {
     return;
   Now = Stage::Abandoned;
   ForgetUnfinished(this);
-  Writer.reset();
   New.reset();
   std::optional<InOutError> failure;
   if (Way == WriteWay::InPlace && Saved) {

@@ -6,7 +6,7 @@
 
 #include "files/file_target.h"
 #include "files/replacement.h"
-#include "files/write_behind.h"
+#include "files/write_waiter.h"
 
 namespace korvane {
 
@@ -50,21 +50,18 @@ public:
   // while they wait (a stream: a pipe or a device, whose other end may be
   // slow).
   bool IsStream() const { return Way == WriteWay::Stream; }
-  // A regular file's writer on a thread of its own (see WriteBehind), made
-  // on first use with the size of its pieces and who hears of waits for
-  // it; stopped before the file is abandoned.
-  WriteBehind &Behind(std::size_t pieceSize, WriteWaiter *waiter);
   // Writes the bytes at once, on the caller's thread. A stream's slow
   // reader is waited for, and the waiter told of every wait (see
-  // WriteWaiter).
+  // WriteWaiter); a regular file's bytes are sent on towards the disk at
+  // once, so that the sync that ends the file finds little left to do.
   void WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter);
 
   // Refuses (I/O error 32) a regular file that another program has changed
   // or taken away since it was opened: its length is not the `length` bytes
   // written, or its name no longer leads to it.
   void CheckUntouched(std::uint64_t length) const;
-  // Makes the written bytes the file of that name, once everything handed
-  // to the writer is written. A regular file's bytes are synced first; then
+  // Makes the written bytes the file of that name. A regular file's bytes
+  // are synced first; then
   // the waiter, if any, is told once more, the run's last moment to stop
   // (by throwing) before anything at the name changes for good.
   void Commit(WriteWaiter *lastChance = nullptr);
@@ -99,7 +96,7 @@ private:
   std::optional<Replacement> New;
   // The new program of a file written in place, until the commit.
   int Scratch = -1;
-  std::optional<WriteBehind> Writer;
+  std::uint64_t Written = 0;
 };
 
 // Leaves every file that is still being written as it was: for endings the

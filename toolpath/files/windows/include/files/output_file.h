@@ -8,7 +8,7 @@
 #include "files/file_target.h"
 #include "files/replacement.h"
 #include "files/saved_content.h"
-#include "files/write_behind.h"
+#include "files/write_waiter.h"
 
 namespace korvane {
 
@@ -39,10 +39,6 @@ public:
 
   // Whether the bytes go to a stream: a device, a pipe, standard output.
   bool IsStream() const { return Way == WriteWay::Stream; }
-  // A regular file's writer on a thread of its own (see WriteBehind), made
-  // on first use with the size of its pieces and who hears of waits for
-  // it; stopped before the file is abandoned.
-  WriteBehind &Behind(std::size_t pieceSize, WriteWaiter *waiter);
   // Writes the bytes at once, on the caller's thread. A stream's reader is
   // waited for inside WriteFile; only a stream that takes nothing without
   // waiting (a pipe that does not wait) makes the waiter hear of the wait.
@@ -82,7 +78,6 @@ private:
   FileHandle Newcomer = nullptr;
   std::optional<Replacement> New;
   std::optional<SavedContent> Saved;
-  std::optional<WriteBehind> Writer;
 };
 
 // Leaves every file that is still being written as it was: for endings the
