@@ -419,10 +419,12 @@ TEST(ChangedDuringTheRun, AHiddenReplacementAnotherProgramWroteToIsNotNamed) {
 }
 
 // Counts the writes, and stops the run at its first progress report after
-// the first one; notes how many writes were made by then.
+// the first one; notes how many writes were made by then, and how far the
+// run had come.
 struct StopAfterTheFirstBlock : RunObserver {
   static inline int Writes = 0;
   int WritesAtTheStop = -1;
+  double DoneAtTheStop = -1;
 
   static SystemCalls Calls(const SystemCalls &base) {
     static SystemCalls counted;
@@ -436,17 +438,19 @@ struct StopAfterTheFirstBlock : RunObserver {
     return calls;
   }
 
-  bool KeepRunning(double) override {
+  bool KeepRunning(double fractionDone) override {
     if (Writes == 0)
       return true;
     WritesAtTheStop = Writes;
+    DoneAtTheStop = fractionDone;
     return false;
   }
 };
 
 // The run asks its observer between two blocks as between two lines: a stop
-// asked for after the first block comes before the run writes another, and
-// the old file stays as it was.
+// asked for after the first of the run's four blocks comes before the run
+// writes another, about a quarter into the run, and the old file stays as
+// it was.
 TEST_P(FileFaultsTest, StopAfterABlockWritesNoOtherAndLeavesTheOldFile) {
   const Scenario &scenario = GetParam();
   const SystemCalls base = scenario.UnnamedFiles ? LibraryCalls() : testing::WithoutUnnamedFiles();
@@ -460,6 +464,8 @@ TEST_P(FileFaultsTest, StopAfterABlockWritesNoOtherAndLeavesTheOldFile) {
         RunCancelled);
   }
   EXPECT_EQ(observer.WritesAtTheStop, 1);
+  EXPECT_GT(observer.DoneAtTheStop, 0.2);
+  EXPECT_LT(observer.DoneAtTheStop, 0.5);
   EXPECT_EQ(StopAfterTheFirstBlock::Writes, 1);
   EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
   struct stat now {};
