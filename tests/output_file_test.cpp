@@ -514,8 +514,8 @@ TEST(OutputFile, NextRunRemovesWhatAKillAtTheCommitLeft) {
   }
 }
 
-// A run killed at any moment leaves the directory as it was, where the file
-// system has unnamed files.
+// A run killed at any moment before its commit leaves the directory as it
+// was, where the file system has unnamed files.
 TEST(OutputFile, KilledRunLeavesNothingBehind) {
   ScratchDirectory scratch;
   std::mt19937 random(20261215);
@@ -536,8 +536,12 @@ TEST(OutputFile, KilledRunLeavesNothingBehind) {
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    // A kill that came after the commit (the run is quick) finds the whole
+    // new file; any earlier one finds the directory as it was.
+    const DirectoryListing whole{{"out.txt", std::string(100 * 100000, 'x')}};
     if (WIFSIGNALED(status)) {
-      EXPECT_EQ(ListDirectory(), before);
+      const DirectoryListing left = ListDirectory();
+      EXPECT_TRUE(left == before || left == whole);
     }
     fs::remove("out.txt");
   }

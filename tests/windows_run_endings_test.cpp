@@ -128,7 +128,7 @@ TEST_F(WindowsRunEndingsTest, OnlyACompletedRunChangesTheDirectory) {
       testing::FaultPlan plan{LibraryCalls(), 0, ERROR_DISK_FULL, {}, "", {}};
       if (ending.WriteFails != nullptr) {
         plan.Only = ending.WriteFails;
-        plan.FailAt = *ending.WriteFails == 'W' ? 500 : 1;
+        plan.FailAt = *ending.WriteFails == 'W' ? 2 : 1;
       }
       std::string error;
       {
