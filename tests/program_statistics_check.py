@@ -39,8 +39,12 @@ def fail(what):
 
 
 def korvane(arguments, locale):
-    return subprocess.run([KORVANE] + arguments, env={"PATH": "/usr/bin:/bin", "LC_ALL": locale},
-                          capture_output=True)
+    """Runs korvane in a bare environment under the locale, looked for where
+    LOCPATH names (the package build makes its locales there)."""
+    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale}
+    if "LOCPATH" in os.environ:
+        environment["LOCPATH"] = os.environ["LOCPATH"]
+    return subprocess.run([KORVANE] + arguments, env=environment, capture_output=True)
 
 
 def near(told, computed, tolerance):
