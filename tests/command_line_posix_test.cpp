@@ -47,6 +47,7 @@ protected:
   std::vector<std::string> Headless(const std::string &locale) {
     return testing::Headless(Locale, locale);
   }
+  void CheckCancelSignals(bool inPlace);
 
   testing::LocaleGuard Locale;
   ScratchDirectory Scratch;
@@ -61,10 +62,11 @@ bool WrittenAside(const testing::StateDirectory &state) {
 // Each signal that would end the program, caught to stop the run or left at
 // its default (a fault, an abort), ends it, leaves the old file and nothing
 // else once the next start has looked for journals, and the program dies of
-// it; also for a file written in place (one of two hard links), and also
-// when the signal comes twice. The run's bar goes to a stopped terminal, so
-// the run is still going when the signal comes.
-TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
+// it; for a file written in place (one of two hard links) also when the
+// signal comes twice. The run's bar goes to a stopped terminal, so the run is
+// still going when the signal comes. The two ways are two tests, which a
+// loaded machine runs side by side.
+void CommandLinePosixTest::CheckCancelSignals(bool inPlace) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const testing::StateDirectory state;
@@ -74,29 +76,36 @@ TEST_F(CommandLinePosixTest, CancelSignalsStopTheRunAndKillTheProgram) {
                          SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX,
                          SIGILL,  SIGTRAP,   SIGABRT,   SIGBUS,       SIGFPE,
                          SIGSEGV, SIGIO,     SIGSYS};
-  for (const bool inPlace : {false, true})
-    for (const int signal : signals) {
-      fs::remove("second-name.tap");
-      const std::string previous = inPlace ? large : Previous;
-      WriteFile(ProgramFile::FileName, previous);
-      DirectoryListing expected{{ProgramFile::FileName, previous}};
-      if (inPlace) {
-        fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
-        expected["second-name.tap"] = previous;
-      }
-      testing::StoppedTerminal terminal;
-      const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
-                                                Headless(Comma), terminal.Side());
-      ASSERT_TRUE(inPlace ? WrittenAside(state) : testing::UnfinishedFileOpens());
-      kill(child, signal);
-      if (inPlace)
-        kill(child, signal);
-      terminal.Start();
-      EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal)) << signal;
-      EXPECT_EQ(RunProgram(Command({"--help"}), Headless(Comma)).Error, "") << signal;
-      EXPECT_EQ(ListDirectory(), expected) << signal << (inPlace ? " in place" : "");
-      EXPECT_EQ(state.Journals(), DirectoryListing{}) << signal;
+  for (const int signal : signals) {
+    fs::remove("second-name.tap");
+    const std::string previous = inPlace ? large : Previous;
+    WriteFile(ProgramFile::FileName, previous);
+    DirectoryListing expected{{ProgramFile::FileName, previous}};
+    if (inPlace) {
+      fs::create_hard_link(ProgramFile::FileName, "second-name.tap");
+      expected["second-name.tap"] = previous;
     }
+    testing::StoppedTerminal terminal;
+    const pid_t child = testing::StartProgram(Command({"--revolutions", "100000"}),
+                                              Headless(Comma), terminal.Side());
+    ASSERT_TRUE(inPlace ? WrittenAside(state) : testing::UnfinishedFileOpens());
+    kill(child, signal);
+    if (inPlace)
+      kill(child, signal);
+    terminal.Start();
+    EXPECT_EQ(testing::WaitForExit(child), ExitStatus::KilledBy(signal)) << signal;
+    EXPECT_EQ(RunProgram(Command({"--help"}), Headless(Comma)).Error, "") << signal;
+    EXPECT_EQ(ListDirectory(), expected) << signal << (inPlace ? " in place" : "");
+    EXPECT_EQ(state.Journals(), DirectoryListing{}) << signal;
+  }
+}
+
+TEST_F(CommandLinePosixTest, CancelSignalsStopAReplacingRunAndKillTheProgram) {
+  CheckCancelSignals(false);
+}
+
+TEST_F(CommandLinePosixTest, CancelSignalsStopARunInPlaceAndKillTheProgram) {
+  CheckCancelSignals(true);
 }
 
 // A start of `korvane generate` first gives a file that a cut-off run had
