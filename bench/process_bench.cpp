@@ -13,8 +13,9 @@
 // 100, 1000 and 3000 revolutions (the X-Y pass) against two durable floors,
 // the C program durable_floor writing the same bytes, already formatted, into
 // a new temporary file, syncing it, renaming it over the old one and syncing
-// the directory: in 128-byte writes, as Korvane makes them, and in 1 MiB
-// writes, the disk's limit. The floors' reading of those bytes into memory is
+// the directory: in 128-byte writes, as Korvane makes them to a stream, and
+// in 1 MiB writes, the disk's limit; and against the same run's computation
+// alone, its program sent to the null device. The floors' reading of those bytes into memory is
 // left out of their times; their start as a process is not, as Korvane's is
 // not.
 #include <algorithm>
@@ -259,6 +260,14 @@ bool FloorsWriteTheBytes(const std::vector<Baseline> &floors) {
   return true;
 }
 
+// The same run with its program sent to the null device: its points made and
+// formatted, and the text discarded by the kernel (in 128-byte writes, as to
+// any device, which costs a little more than discarding it in the process).
+Baseline ComputationAlone(std::vector<std::string> korvane) {
+  korvane.insert(korvane.end(), {"--output", "/dev/null"});
+  return {"computation alone", {korvane}};
+}
+
 // The run of this many revolutions, as the command line makes it, against
 // the floors writing its bytes; the bytes are made once, before the
 // iterations, and the floors checked to write them.
@@ -281,7 +290,9 @@ void Run(benchmark::State &state) {
     state.SkipWithError("a floor did not write the bytes");
     return;
   }
-  RunInterleaved(state, name, {korvane}, floors);
+  std::vector<Baseline> baselines = floors;
+  baselines.push_back(ComputationAlone(korvane));
+  RunInterleaved(state, name, {korvane}, baselines);
 }
 
 void Interleaved(benchmark::internal::Benchmark *benchmark) {
