@@ -188,6 +188,19 @@ ShownBox WaitForBox(HWND main) {
   return shown;
 }
 
+// A system message box of the main window's, captioned "korvane", in the
+// middle of the screen, with one OK, the text and the stop icon or none.
+void ExpectSystemBox(const ShownBox &box, HWND main, bool icon, const std::wstring &text,
+                     const std::string &program) {
+  EXPECT_EQ(box.Class, L"#32770") << program;
+  EXPECT_EQ(box.Caption, L"korvane") << program;
+  EXPECT_EQ(box.Owner, main) << program;
+  EXPECT_EQ(box.Icon, icon) << program;
+  EXPECT_LE(box.OffCentre, 2) << program;
+  EXPECT_EQ(box.Texts, std::vector<std::wstring>{text}) << program;
+  EXPECT_EQ(box.Buttons, std::vector<std::wstring>{L"OK"}) << program;
+}
+
 // The system's own boxes, owned by the main window, captioned "korvane"
 // however the program was started, in the middle of the screen, with one
 // OK: the error box with the stop icon, the information box without an
@@ -200,25 +213,11 @@ TEST(WindowBoxes, SystemBoxesOwnedByTheWindow) {
     ASSERT_TRUE(korvane.Started) << program;
     ASSERT_TRUE(korvane.Opened()) << program;
     Click(korvane.Main, GenerateButton.x, GenerateButton.y);
-    const ShownBox error = WaitForBox(korvane.Main);
-    EXPECT_EQ(error.Class, L"#32770") << program;
-    EXPECT_EQ(error.Caption, L"korvane") << program;
-    EXPECT_EQ(error.Owner, korvane.Main) << program;
-    EXPECT_TRUE(error.Icon) << program;
-    EXPECT_LE(error.OffCentre, 2) << program;
-    EXPECT_EQ(error.Texts, std::vector<std::wstring>{L"File access denied."}) << program;
-    EXPECT_EQ(error.Buttons, std::vector<std::wstring>{L"OK"}) << program;
+    ExpectSystemBox(WaitForBox(korvane.Main), korvane.Main, true, L"File access denied.", program);
     for (const POINT box : PlaneBoxes)
       Click(korvane.Main, box.x, box.y);
     Click(korvane.Main, GenerateButton.x, GenerateButton.y);
-    const ShownBox information = WaitForBox(korvane.Main);
-    EXPECT_EQ(information.Class, L"#32770") << program;
-    EXPECT_EQ(information.Caption, L"korvane") << program;
-    EXPECT_EQ(information.Owner, korvane.Main) << program;
-    EXPECT_FALSE(information.Icon) << program;
-    EXPECT_LE(information.OffCentre, 2) << program;
-    EXPECT_EQ(information.Texts, std::vector<std::wstring>{L"Hiányzó adatok!"}) << program;
-    EXPECT_EQ(information.Buttons, std::vector<std::wstring>{L"OK"}) << program;
+    ExpectSystemBox(WaitForBox(korvane.Main), korvane.Main, false, L"Hiányzó adatok!", program);
     // Enter pressed OK: the window is free again and nothing else is up.
     EXPECT_TRUE(testing::Soon([&] { return IsWindowEnabled(korvane.Main); })) << program;
     EXPECT_EQ(OtherWindowOf(korvane.Main), nullptr) << program;
