@@ -28,7 +28,7 @@ using testing::WriteFile;
 // Cuts the disk's power just before the call of that name and number (of
 // the name "*": of every call but the program's own writes); the call and
 // all after it then fail as on a machine that has stopped.
-struct PowerCut {
+struct CutBefore {
   static inline const testing::XfsDisk *Disk = nullptr;
   static inline std::string Name;
   static inline int Number = 0;
@@ -87,14 +87,24 @@ std::string WholeProgram() {
   return ErrorOfRun().empty() ? ReadFile(ProgramFile::FileName) : "";
 }
 
-TEST(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
-  SetDecimalSeparator(',');
+// A run's whole program, made beforehand, and an xfs disk of its own in a
+// scratch directory; skipped where no such disk can be mounted.
+class PowerCut : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetDecimalSeparator(',');
+    whole = WholeProgram();
+    ASSERT_NE(whole, "");
+    if (!disk.Mounted())
+      GTEST_SKIP() << disk.Why();
+  }
+
   const testing::ScratchDirectory scratch;
-  const std::string whole = WholeProgram();
-  ASSERT_NE(whole, "");
-  testing::XfsDisk disk("disk");
-  if (!disk.Mounted())
-    GTEST_SKIP() << disk.Why();
+  testing::XfsDisk disk{"disk"};
+  std::string whole;
+};
+
+TEST_F(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
   const struct {
     const char *Call; // "" : after the run
     int Number;
@@ -107,7 +117,7 @@ TEST(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
     sync();
     std::string error;
     {
-      const testing::CallsInUse cut(PowerCut::Calls(disk, row.Call, row.Number));
+      const testing::CallsInUse cut(CutBefore::Calls(disk, row.Call, row.Number));
       error = ErrorOfRun();
     }
     if (*row.Call == '\0')
@@ -133,14 +143,7 @@ TEST(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
 // its own unnamed file, after a log flush; once the disk is mounted again
 // and the next start has rolled back, the old program or the whole new one
 // under both names, and no journal.
-TEST(PowerCut, InPlaceLeavesTheOldProgramOrTheWholeNewOne) {
-  SetDecimalSeparator(',');
-  const testing::ScratchDirectory scratch;
-  const std::string whole = WholeProgram();
-  ASSERT_NE(whole, "");
-  testing::XfsDisk disk("disk");
-  if (!disk.Mounted())
-    GTEST_SKIP() << disk.Why();
+TEST_F(PowerCut, InPlaceLeavesTheOldProgramOrTheWholeNewOne) {
   const std::string state = fs::absolute("disk/state").string();
   fs::create_directories("disk/state/korvane");
   fs::permissions("disk/state/korvane", fs::perms::owner_all);
@@ -155,10 +158,10 @@ TEST(PowerCut, InPlaceLeavesTheOldProgramOrTheWholeNewOne) {
     sync();
     std::string error;
     {
-      const testing::CallsInUse cut(PowerCut::Calls(disk, "*", number));
+      const testing::CallsInUse cut(CutBefore::Calls(disk, "*", number));
       error = ErrorOfRun();
     }
-    const bool ranThrough = PowerCut::Seen < number;
+    const bool ranThrough = CutBefore::Seen < number;
     if (ranThrough)
       disk.CutPower();
     fs::current_path(scratch.Path());
