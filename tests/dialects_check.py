@@ -15,9 +15,9 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_runner import bare_environment, fail, run_checks  # noqa: E402
 from gcode_reader import ProgramError, read_program  # noqa: E402
 
 KORVANE = os.path.abspath(sys.argv[1])
@@ -32,26 +32,9 @@ SHORT = ["--revolutions", "0.2"]
 # beneath them.
 PLAIN_LETTERS = bytes.maketrans(b"\xe1\xe9\xf3\xf6\xfc", b"aeoou")
 
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL: " + what)
-
-
-def environment_of(locale, **more):
-    """A bare environment under the locale, which is looked for where
-    LOCPATH names (the package build makes its locales there)."""
-    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale, **more}
-    if "LOCPATH" in os.environ:
-        environment["LOCPATH"] = os.environ["LOCPATH"]
-    return environment
-
-
 def generate(locale, options, name):
     result = subprocess.run([KORVANE, "generate", "--quiet", "--output", name] + options,
-                            env=environment_of(locale), capture_output=True)
+                            env=bare_environment(locale), capture_output=True)
     if result.returncode != 0:
         raise RuntimeError("korvane generate %s: %s" % (options, result.stderr.decode("latin-1")))
     with open(name, "rb") as program:
@@ -97,7 +80,7 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 def bcnc_positions(name, locale):
     result = subprocess.run(
         [SYSTEM_PYTHON, os.path.join(os.path.dirname(os.path.abspath(__file__)), "bcnc_moves.py"),
-         BCNC, name], env=environment_of(locale, HOME=os.getcwd()),
+         BCNC, name], env=bare_environment(locale, HOME=os.getcwd()),
         capture_output=True, timeout=600)
     lines = result.stdout.decode("latin-1").splitlines()
     if result.returncode != 0 or not lines:
@@ -239,18 +222,5 @@ def check_direction():
             fail("cw under %s: the X-Y pass's angles run %s" % (locale, xy_angles[:3]))
 
 
-def main():
-    with tempfile.TemporaryDirectory() as scratch:
-        os.chdir(scratch)
-        check_dialects()
-        check_feed()
-        check_direction()
-    if failures:
-        print("%d failures" % len(failures))
-        return 1
-    print("every dialect read as written; --feed and --direction change what they say")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+run_checks([check_dialects, check_feed, check_direction],
+           "every dialect read as written; --feed and --direction change what they say")

@@ -14,9 +14,9 @@ import re
 import statistics
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_runner import bare_environment, fail, failures, run_checks  # noqa: E402
 from gcode_reader import figures, read_program  # noqa: E402
 
 KORVANE = os.path.abspath(sys.argv[1])
@@ -30,21 +30,9 @@ RUNS = [
     (1, COMMA, ".", ["--dialect", "fanuc", "--revolutions", "2", "--angle-step", "5"]),
 ]
 
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL: " + what)
-
-
 def korvane(arguments, locale):
-    """Runs korvane in a bare environment under the locale, looked for where
-    LOCPATH names (the package build makes its locales there)."""
-    environment = {"PATH": "/usr/bin:/bin", "LC_ALL": locale}
-    if "LOCPATH" in os.environ:
-        environment["LOCPATH"] = os.environ["LOCPATH"]
-    return subprocess.run([KORVANE] + arguments, env=environment, capture_output=True)
+    """Runs korvane in a bare environment under the locale."""
+    return subprocess.run([KORVANE] + arguments, env=bare_environment(locale), capture_output=True)
 
 
 def near(told, computed, tolerance):
@@ -172,17 +160,4 @@ def check_refusals():
             fail("%s: %d %r" % (" ".join(arguments), read.returncode, read.stderr))
 
 
-def main():
-    with tempfile.TemporaryDirectory() as scratch:
-        os.chdir(scratch)
-        check_runs()
-        check_refusals()
-    if failures:
-        print("%d failures" % len(failures))
-        return 1
-    print("every figure told equals the file's own")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+run_checks([check_runs, check_refusals], "every figure told equals the file's own")
