@@ -2,6 +2,7 @@
 #include "files/leftovers.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/call_check.h"
@@ -44,9 +45,15 @@ bool MakerEnded(DWORD maker) {
 
 using Sid = std::vector<unsigned char>;
 
-// One kind of the process's token information, empty when it cannot be
-// told.
-std::vector<unsigned char> TokenPart(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
+Sid CopyOf(PSID sid) {
+  const auto *bytes = static_cast<const unsigned char *>(sid);
+  return {bytes, bytes + GetLengthSid(sid)};
+}
+
+// The process's user, or the owner it gives the files it makes, copied out
+// of the token information while the buffer its SID lies in lives; empty
+// when it cannot be told.
+Sid TokenSid(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
   std::vector<unsigned char> part(256);
   DWORD needed = 0;
   bool told = Calls().GetTokenInformation(token, kind, part.data(), static_cast<DWORD>(part.size()),
@@ -55,12 +62,10 @@ std::vector<unsigned char> TokenPart(HANDLE token, TOKEN_INFORMATION_CLASS kind)
     part.resize(needed);
     told = Calls().GetTokenInformation(token, kind, part.data(), needed, &needed);
   }
-  return told ? part : std::vector<unsigned char>{};
-}
-
-Sid CopyOf(PSID sid) {
-  const auto *bytes = static_cast<const unsigned char *>(sid);
-  return {bytes, bytes + GetLengthSid(sid)};
+  if (!told)
+    return {};
+  return CopyOf(kind == TokenUser ? reinterpret_cast<TOKEN_USER *>(part.data())->User.Sid
+                                  : reinterpret_cast<TOKEN_OWNER *>(part.data())->Owner);
 }
 
 // The owners of this user's files: the user, and the owner the process
@@ -71,12 +76,11 @@ std::vector<Sid> OwnSids() {
   if (!Calls().OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
     return {};
   std::vector<Sid> sids;
-  std::vector<unsigned char> user = TokenPart(token, TokenUser);
-  if (!user.empty())
-    sids.push_back(CopyOf(reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid));
-  std::vector<unsigned char> owner = TokenPart(token, TokenOwner);
-  if (!owner.empty())
-    sids.push_back(CopyOf(reinterpret_cast<TOKEN_OWNER *>(owner.data())->Owner));
+  for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+    Sid sid = TokenSid(token, kind);
+    if (!sid.empty())
+      sids.push_back(std::move(sid));
+  }
   Calls().CloseHandle(token);
   return sids;
 }
