@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/system_calls.h"
+#include "files/write_way.h"
 
 namespace korvane {
 
@@ -14,11 +15,6 @@ namespace korvane {
 // regular file (a device, a pipe, a socket, a directory; also behind another
 // process's descriptor), nothing yet, or a regular file.
 enum class TargetKind { OwnDescriptor, Special, New, Regular };
-
-// How a regular file reaches its name: through a new file beside it that
-// replaces the old one only once it is whole, or written where it stands
-// with its old bytes kept aside.
-enum class WriteMode { Replace, InPlace };
 
 // An open descriptor that its holder closes (-1: none).
 class HeldDescriptor {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/file_identity.h"
+#include "files/write_way.h"
 
 namespace korvane {
 
@@ -12,11 +13,6 @@ namespace korvane {
 // the name the command line gives it), a device or a pipe, a directory,
 // nothing yet, or a regular file.
 enum class TargetKind { OwnDescriptor, Special, Directory, New, Regular };
-
-// How a regular file reaches its name: through a new file beside it that
-// replaces the old one only once it is whole, or written where it stands
-// with its old bytes kept aside.
-enum class WriteMode { Replace, InPlace };
 
 // Where a file of a given name is really written: the full path after the
 // links the system follows on opening it (a link stays a link; the file it

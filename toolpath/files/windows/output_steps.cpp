@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files/output_file.h"
+#include "files/output_steps.h"
 
 #include <chrono>
 #include <thread>
@@ -9,7 +9,6 @@
 #include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
-#include "files/unfinished_files.h"
 
 namespace korvane {
 namespace {
@@ -32,39 +31,17 @@ void CloseQuietly(FileHandle &file) noexcept {
 
 } // namespace
 
-OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
-  try {
-    if (Target.Kind == TargetKind::Directory)
-      throw InOutError(FileAccessDenied);
-    if (Target.Kind == TargetKind::OwnDescriptor || Target.Kind == TargetKind::Special)
-      OpenStream();
-    else if (Target.Kind == TargetKind::New || Target.Mode == WriteMode::Replace)
-      Replace();
-    else
-      WriteInPlace();
-  } catch (...) {
-    AbandonQuietly();
-    throw;
-  }
-  RegisterUnfinished(this);
+FileHandle OutputSteps::Handle(WriteWay way) const {
+  return way == WriteWay::Replace ? New->Handle() : File;
 }
-
-OutputFile::~OutputFile() {
-  if (Now == Stage::Writing)
-    AbandonQuietly();
-  ForgetUnfinished(this);
-}
-
-FileHandle OutputFile::Handle() const { return Way == WriteWay::Replace ? New->Handle() : File; }
 
 // This process's own standard output is written through a handle of its
 // own, in the mode and at the place it stands. A pipe without a reader is
 // refused at once (File not found), not waited for.
-void OutputFile::OpenStream() {
-  Way = WriteWay::Stream;
-  if (Target.Kind == TargetKind::OwnDescriptor) {
+void OutputSteps::OpenStream(const FileTarget &target) {
+  if (target.Kind == TargetKind::OwnDescriptor) {
     const HANDLE standard =
-        CheckHandle("GetStdHandle", Calls().GetStdHandle(Target.StandardHandle));
+        CheckHandle("GetStdHandle", Calls().GetStdHandle(target.StandardHandle));
     if (standard == nullptr)
       throw CallFailure("GetStdHandle", ERROR_INVALID_HANDLE);
     HANDLE own = nullptr;
@@ -75,24 +52,26 @@ void OutputFile::OpenStream() {
     return;
   }
   File = CheckHandle("CreateFileW",
-                     Calls().CreateFileW(Target.Path.c_str(), GENERIC_WRITE,
+                     Calls().CreateFileW(target.Path.c_str(), GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-void OutputFile::Replace() {
-  Way = WriteWay::Replace;
-  if (Target.Kind == TargetKind::Regular) {
-    File = OpenShutToWriters(Target.Path, false);
-    Claim(File, Target.Status);
+// A directory at the name is no file to replace.
+bool OutputSteps::OpenReplacement(const FileTarget &target) {
+  if (target.Kind == TargetKind::Directory)
+    throw InOutError(FileAccessDenied);
+  if (target.Kind == TargetKind::Regular) {
+    File = OpenShutToWriters(target.Path, false);
+    Claim(File, target.Status);
   }
-  New.emplace(Target.Directory);
+  New.emplace(target.Directory);
+  return true;
 }
 
-void OutputFile::WriteInPlace() {
-  Way = WriteWay::InPlace;
-  File = OpenShutToWriters(Target.Path, true);
-  Claim(File, Target.Status);
+void OutputSteps::OpenInPlace(const FileTarget &target) {
+  File = OpenShutToWriters(target.Path, true);
+  Claim(File, target.Status);
   Saved.emplace(File);
   Check("SetFilePointerEx", Calls().SetFilePointerEx(File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
   Check("SetEndOfFile", Calls().SetEndOfFile(File));
@@ -102,22 +81,22 @@ void OutputFile::WriteInPlace() {
 // The clusters of the old bytes stay the file's while it is open, so that
 // another program filling the disk meanwhile cannot take the room they need
 // to go back; a file system that keeps no such room writes on without it.
-void OutputFile::KeepRoomForTheOldBytes() {
+void OutputSteps::KeepRoomForTheOldBytes() {
   FILE_ALLOCATION_INFO room{};
   room.AllocationSize.QuadPart = static_cast<LONGLONG>(Saved->Length());
   if (room.AllocationSize.QuadPart > 0)
     Calls().SetFileInformationByHandle(File, FileAllocationInfo, &room, sizeof room);
 }
 
-void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
+void OutputSteps::Write(WriteWay way, const char *bytes, std::size_t length, WriteWaiter *waiter) {
   while (length > 0) {
     constexpr std::size_t Most = 1 << 30;
     DWORD written = 0;
     Check("WriteFile",
-          Calls().WriteFile(Handle(), bytes, static_cast<DWORD>(length < Most ? length : Most),
+          Calls().WriteFile(Handle(way), bytes, static_cast<DWORD>(length < Most ? length : Most),
                             &written, nullptr));
     if (written == 0) {
-      if (!IsStream())
+      if (way != WriteWay::Stream)
         throw CallFailure("WriteFile", ERROR_WRITE_FAULT);
       std::this_thread::sleep_for(std::chrono::milliseconds(WriteWaiter::SliceMilliseconds));
       if (waiter != nullptr)
@@ -128,19 +107,15 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
   }
 }
 
-void OutputFile::CheckUntouched(std::uint64_t length) const {
-  if (Way == WriteWay::Stream)
-    return;
+bool OutputSteps::Untouched(WriteWay way, const FileTarget &target, std::uint64_t length) const {
   FILE_STANDARD_INFO written{};
   Check("GetFileInformationByHandleEx",
-        Calls().GetFileInformationByHandleEx(Handle(), FileStandardInfo, &written, sizeof written));
-  bool untouched = static_cast<std::uint64_t>(written.EndOfFile.QuadPart) == length;
-  if (Way == WriteWay::Replace)
-    untouched = untouched && New->StillNamed();
-  else
-    untouched = untouched && StillNamed(File, Target.Path);
-  if (!untouched)
-    throw InOutError(SharingViolation);
+        Calls().GetFileInformationByHandleEx(Handle(way), FileStandardInfo, &written,
+                                             sizeof written));
+  const bool untouched = static_cast<std::uint64_t>(written.EndOfFile.QuadPart) == length;
+  if (way == WriteWay::Replace)
+    return untouched && New->StillNamed();
+  return untouched && StillNamed(File, target.Path);
 }
 
 // Another program may have put a file at the name during the run, or taken
@@ -148,11 +123,11 @@ void OutputFile::CheckUntouched(std::uint64_t length) const {
 // other writers, not read-only) before the replacement takes its place.
 // Returns the handle held on the file at the name, null when none stands
 // there.
-FileHandle *OutputFile::ClaimNameNow() {
-  if (Target.Kind == TargetKind::Regular && StillNamed(File, Target.Path))
+FileHandle *OutputSteps::ClaimNameNow(const FileTarget &target) {
+  if (target.Kind == TargetKind::Regular && StillNamed(File, target.Path))
     return &File;
   const HANDLE now =
-      Calls().CreateFileW(Target.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+      Calls().CreateFileW(target.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (now == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND)
@@ -167,46 +142,40 @@ FileHandle *OutputFile::ClaimNameNow() {
   return &Newcomer;
 }
 
-// An error after the new bytes took the name (closing the old file) is
-// still reported, though the new file is then whole under its name.
-void OutputFile::Commit(WriteWaiter *lastChance) {
-  if (Way == WriteWay::Replace)
-    New->Sync(Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
-  else if (Way == WriteWay::InPlace)
+void OutputSteps::Sync(WriteWay way, const FileTarget &target) {
+  if (way == WriteWay::Replace)
+    New->Sync(target.Kind == TargetKind::Regular ? &target.Status : nullptr);
+  else
     Check("FlushFileBuffers", Calls().FlushFileBuffers(File));
-  if (Way != WriteWay::Stream && lastChance != nullptr)
-    lastChance->StillWaiting();
-  if (Way == WriteWay::Replace) {
-    FileHandle *held = ClaimNameNow();
-    New->Commit(Target.Path, held);
+}
+
+// A file written in place holds its new bytes already.
+void OutputSteps::Publish(WriteWay way, const FileTarget &target) {
+  if (way == WriteWay::Replace) {
+    FileHandle *held = ClaimNameNow(target);
+    New->Commit(target.Path, held);
   }
-  Now = Stage::Committed;
-  ForgetUnfinished(this);
+}
+
+void OutputSteps::CloseCommitted(WriteWay way) {
   const HANDLE file = File;
   File = nullptr;
   CloseAll();
-  if (file != nullptr && !Calls().CloseHandle(file) && Way != WriteWay::Replace)
+  if (file != nullptr && !Calls().CloseHandle(file) && way != WriteWay::Replace)
     ThrowLastError("CloseHandle");
 }
 
-void OutputFile::Abandon() {
-  if (Now != Stage::Writing)
-    return;
-  Now = Stage::Abandoned;
-  ForgetUnfinished(this);
+// The old bytes that could not go back are kept under a name of their own,
+// and the error says where, or that they are lost.
+void OutputSteps::Discard(WriteWay way, const FileTarget &target) {
   New.reset();
   std::optional<InOutError> failure;
-  if (Way == WriteWay::InPlace && Saved) {
+  if (way == WriteWay::InPlace && Saved) {
     try {
       Saved->RestoreInto(File);
     } catch (const InOutError &error) {
-      failure = error;
+      failure = OldContentNotPutBack(error, Saved->Keep(target.Path));
     }
-  }
-  // The old bytes could not go back: they are kept under a name of their
-  // own, and the error says where, or that they are lost.
-  if (failure) {
-    failure = OldContentNotPutBack(*failure, Saved->Keep(Target.Path));
   }
   CloseQuietly(File);
   CloseAll();
@@ -214,15 +183,7 @@ void OutputFile::Abandon() {
     throw *failure;
 }
 
-void OutputFile::AbandonQuietly() noexcept {
-  try {
-    Abandon();
-  } catch (...) {
-    // Nothing more can be done or said on this ending.
-  }
-}
-
-void OutputFile::CloseAll() noexcept {
+void OutputSteps::CloseAll() noexcept {
   New.reset();
   Saved.reset();
   CloseQuietly(Newcomer);

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+#include "files/file_target.h"
+#include "files/replacement.h"
+#include "files/write_waiter.h"
+
+namespace korvane {
+
+// The steps of an output file (see OutputFile, which takes them in its
+// order) in Linux's calls, each relative to the directory the walk ended in.
+//
+// A replacement takes the name with the old file's owner, group, mode
+// (without setuid and setgid), ACLs and extended attributes. In place,
+// nothing of the old file changes during the run, while the new program
+// goes into an unnamed file of its own (see UnnamedScratchFile); at the
+// commit the old bytes go to a rollback journal, synced, before the new
+// ones are copied over them from the start, the length cut and the file
+// synced; then the journal goes. A run cut off during that copy (killed,
+// any signal, its power lost) leaves a journal from which the next start of
+// Korvane puts the old bytes back (see RollBackCutOffRuns); a failure during
+// it puts them back at once. Another program that reads the file meanwhile
+// sees the old bytes until the commit, then for the copy's length a mix of
+// new bytes over old, then the whole new program; one that writes to it
+// during the copy has its bytes overwritten.
+//
+// The old file and the new one are held with a write lock of each kind (OFD
+// and BSD flock) for the whole run; a name that another program holds
+// locked, in either way, is refused. The kernel's memory devices (/dev/null
+// and its kin) are not locked: any number of runs may write there at once.
+class OutputSteps {
+public:
+  OutputSteps() = default;
+  OutputSteps(const OutputSteps &) = delete;
+  OutputSteps &operator=(const OutputSteps &) = delete;
+
+  void OpenStream(const FileTarget &target);
+  // False, with nothing written and the old file closed again, when the
+  // replacement cannot take the old file's owner, group or attributes, or
+  // the old file has other names after all.
+  bool OpenReplacement(const FileTarget &target);
+  void OpenInPlace(const FileTarget &target);
+  // A stream's slow reader is waited for, and the waiter told of every wait
+  // (see WriteWaiter); a regular file's bytes are sent on towards the disk
+  // at once, so that the sync that ends the file finds little left to do.
+  void Write(WriteWay way, const char *bytes, std::size_t length, WriteWaiter *waiter);
+  // Whether a regular file holds `length` bytes and its name still leads to
+  // it.
+  bool Untouched(WriteWay way, const FileTarget &target, std::uint64_t length) const;
+  void Sync(WriteWay way, const FileTarget &target);
+  void Publish(WriteWay way, const FileTarget &target);
+  void CloseCommitted(WriteWay way);
+  void Discard(WriteWay way, const FileTarget &target);
+
+private:
+  int Descriptor(WriteWay way) const;
+  void WaitForReader(WriteWay way, bool notReady, WriteWaiter *waiter) const;
+  void OpenOld(const FileTarget &target);
+  bool OldHasOtherNames() const;
+  void CommitInPlace(const FileTarget &target);
+  std::optional<struct stat> ClaimNameNow(const FileTarget &target);
+  void CommitReplacement(const FileTarget &target);
+  void CloseAll() noexcept;
+
+  int File = -1;
+  int Directory = -1;
+  int Newcomer = -1;
+  std::optional<Replacement> New;
+  // The new program of a file written in place, until the commit.
+  int Scratch = -1;
+  std::uint64_t Written = 0;
+};
+
+} // namespace korvane
