@@ -1,10 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/output_file.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "files/in_out_error.h"
-#include "files/unfinished_files.h"
 
 namespace korvane {
+namespace {
+
+// The output files being written now, for AbandonUnfinishedFiles: each is
+// registered once it is open and forgotten once it has taken its name or
+// been abandoned. Never destroyed, so that it is still there for handlers
+// that exit() runs after the destructors of statics made later than their
+// registration.
+std::vector<OutputFile *> &Unfinished() {
+  static auto *files = new std::vector<OutputFile *>;
+  return *files;
+}
+
+void ForgetUnfinished(OutputFile *file) {
+  std::vector<OutputFile *> &files = Unfinished();
+  files.erase(std::remove(files.begin(), files.end(), file), files.end());
+}
+
+} // namespace
 
 OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
   try {
@@ -18,7 +38,7 @@ OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
     AbandonQuietly();
     throw;
   }
-  RegisterUnfinished(this);
+  Unfinished().push_back(this);
 }
 
 OutputFile::~OutputFile() {
@@ -76,6 +96,14 @@ void OutputFile::AbandonQuietly() noexcept {
     Abandon();
   } catch (...) {
     // Nothing more can be done or said on this ending.
+  }
+}
+
+void AbandonUnfinishedFiles() {
+  while (!Unfinished().empty()) {
+    OutputFile *file = Unfinished().back();
+    Unfinished().pop_back();
+    file->AbandonQuietly();
   }
 }
 

@@ -2,11 +2,11 @@
 #include "files/output_steps.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "files/call_check.h"
 #include "files/file_identity.h"
-#include "files/file_lock.h"
 #include "files/in_out_error.h"
 #include "files/system_calls.h"
 
@@ -21,6 +21,44 @@ void Claim(HANDLE file, const FileStatus &expected) {
     throw InOutError(SharingViolation);
   if ((status.Attributes & FILE_ATTRIBUTE_READONLY) != 0)
     throw InOutError(FileAccessDenied);
+}
+
+// Whether a handle of another program keeps the file from being removed or
+// replaced (it does not share removal): asked by opening it for removal a
+// moment, which this process's own handle shares.
+void CheckReplaceable(const std::wstring &path) {
+  const HANDLE probe = CheckHandle(
+      "CreateFileW", Calls().CreateFileW(path.c_str(), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Calls().CloseHandle(probe);
+}
+
+// Windows locks a file by the sharing its handles allow. Opens an existing
+// regular file so that, while the handle is open, other programs may read
+// it but not write it: for reading (and for renaming and removing by others,
+// which a replacement needs), or for writing in place (no renaming). A file
+// another program has open for writing is refused with I/O error 32
+// (ERROR_SHARING_VIOLATION); so is, for replacing, one that another
+// program holds open without sharing its removal, which would refuse the
+// replacement at the end. Reading is what makes the sharing count: a handle
+// for attributes alone would neither be refused by a writer's handle nor
+// refuse one.
+FileHandle OpenShutToWriters(const std::wstring &path, bool writeInPlace) {
+  const DWORD access = writeInPlace ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  const DWORD share = writeInPlace ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_DELETE;
+  const HANDLE file = CheckHandle(
+      "CreateFileW", Calls().CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!writeInPlace) {
+    try {
+      CheckReplaceable(path);
+    } catch (...) {
+      Calls().CloseHandle(file);
+      throw;
+    }
+  }
+  return file;
 }
 
 void CloseQuietly(FileHandle &file) noexcept {

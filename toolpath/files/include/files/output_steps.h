@@ -36,10 +36,6 @@ namespace korvane {
 // and its kin) are not locked: any number of runs may write there at once.
 class OutputSteps {
 public:
-  OutputSteps() = default;
-  OutputSteps(const OutputSteps &) = delete;
-  OutputSteps &operator=(const OutputSteps &) = delete;
-
   void OpenStream(const FileTarget &target);
   // False, with nothing written and the old file closed again, when the
   // replacement cannot take the old file's owner, group or attributes, or
@@ -50,8 +46,6 @@ public:
   // (see WriteWaiter); a regular file's bytes are sent on towards the disk
   // at once, so that the sync that ends the file finds little left to do.
   void Write(WriteWay way, const char *bytes, std::size_t length, WriteWaiter *waiter);
-  // Whether a regular file holds `length` bytes and its name still leads to
-  // it.
   bool Untouched(WriteWay way, const FileTarget &target, std::uint64_t length) const;
   void Sync(WriteWay way, const FileTarget &target);
   void Publish(WriteWay way, const FileTarget &target);

@@ -29,10 +29,6 @@ namespace korvane {
 // for writing (or a part of which it locked) is refused.
 class OutputSteps {
 public:
-  OutputSteps() = default;
-  OutputSteps(const OutputSteps &) = delete;
-  OutputSteps &operator=(const OutputSteps &) = delete;
-
   void OpenStream(const FileTarget &target);
   // Always true: a replacement here never gives way to writing in place.
   bool OpenReplacement(const FileTarget &target);
@@ -41,8 +37,6 @@ public:
   // takes nothing without waiting (a pipe that does not wait) makes the
   // waiter hear of the wait.
   void Write(WriteWay way, const char *bytes, std::size_t length, WriteWaiter *waiter);
-  // Whether a regular file holds `length` bytes and its name still leads to
-  // it.
   bool Untouched(WriteWay way, const FileTarget &target, std::uint64_t length) const;
   void Sync(WriteWay way, const FileTarget &target);
   void Publish(WriteWay way, const FileTarget &target);
