@@ -9,10 +9,15 @@
 
 namespace korvane {
 
+struct stat StatusOf(int descriptor) {
+  struct stat status {};
+  Check("fstat", Calls().FileStatus(descriptor, &status));
+  return status;
+}
+
 bool StillNamed(int file, int directory, const char *name) {
-  struct stat opened {};
+  const struct stat opened = StatusOf(file);
   struct stat named {};
-  Check("fstat", Calls().FileStatus(file, &opened));
   if (Calls().StatusAt(directory, name, &named, AT_SYMLINK_NOFOLLOW) == -1) {
     if (errno != ENOENT)
       ThrowLastError("fstatat", name);

@@ -25,12 +25,6 @@ constexpr int MostLinksFollowed = 40;
 // A part looked at where it stands: the link itself, not what it leads to.
 constexpr int LookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
-struct stat StatusOf(int descriptor) {
-  struct stat status {};
-  Check("fstat", Calls().FileStatus(descriptor, &status));
-  return status;
-}
-
 // The number a descriptor directory's entry is named by. (The walk meets
 // only entries that are there, which the kernel names without a sign or a
 // leading zero: "007" is no entry.)

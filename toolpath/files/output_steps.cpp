@@ -23,20 +23,13 @@ namespace {
 // was looked at, not read-only, not locked by another program, and now
 // locked by Korvane.
 void Claim(int file, const struct stat &expected) {
-  struct stat status {};
-  Check("fstat", Calls().FileStatus(file, &status));
+  const struct stat status = StatusOf(file);
   if (!SameFile(status, expected))
     throw InOutError(SharingViolation);
   if (MarkedReadOnly(status))
     throw InOutError(FileAccessDenied);
   if (!LockBothWays(file))
     throw InOutError(SharingViolation);
-}
-
-bool StillTheOneLookedAt(int file, const struct stat &expected) {
-  struct stat status {};
-  Check("fstat", Calls().FileStatus(file, &status));
-  return SameFile(status, expected);
 }
 
 // The kernel's memory devices (/dev/null, /dev/zero, /dev/full, ...) take
@@ -82,7 +75,7 @@ void OutputSteps::OpenStream(const FileTarget &target) {
   File = Calls().OpenAt(target.Directory.Get(), target.Base.c_str(),
                         O_WRONLY | O_NONBLOCK | O_NOCTTY | following | O_CLOEXEC, 0);
   Check("openat", File);
-  if (!StillTheOneLookedAt(File, target.Status))
+  if (!SameFile(StatusOf(File), target.Status))
     throw InOutError(SharingViolation);
   if (!SharedByAll(target.Status) && !LockBothWays(File))
     throw InOutError(SharingViolation);
@@ -103,11 +96,7 @@ void OutputSteps::OpenOld(const FileTarget &target) {
 
 // The opened file's own count of names decides, not the one looked up
 // before: a file system may tell a stale count right after a link is made.
-bool OutputSteps::OldHasOtherNames() const {
-  struct stat opened {};
-  Check("fstat", Calls().FileStatus(File, &opened));
-  return opened.st_nlink > 1;
-}
+bool OutputSteps::OldHasOtherNames() const { return StatusOf(File).st_nlink > 1; }
 
 // A replacement lists, creates and syncs in the directory the walk ended
 // in, which takes a descriptor opened for reading: opened through the walk's
@@ -139,8 +128,7 @@ void OutputSteps::OpenInPlace(const FileTarget &target) {
 // it, puts them back from it at once (where even that fails, the journal
 // stays for the next start).
 void OutputSteps::CommitInPlace(const FileTarget &target) {
-  struct stat written {};
-  Check("fstat", Calls().FileStatus(Scratch, &written));
+  const struct stat written = StatusOf(Scratch);
   RollbackJournal journal(File, AbsolutePath(target));
   try {
     CopyOver(Scratch, 0, File, static_cast<std::uint64_t>(written.st_size));
@@ -174,8 +162,7 @@ std::optional<struct stat> OutputSteps::ClaimNameNow(const FileTarget &target) {
   }
   if (!S_ISREG(now.st_mode))
     throw InOutError(SharingViolation);
-  struct stat directory {};
-  Check("fstat", Calls().FileStatus(Directory, &directory));
+  const struct stat directory = StatusOf(Directory);
   if (SharedDirectoryProtects(now, directory))
     throw InOutError(FileAccessDenied);
   if (Newcomer != -1)
@@ -242,8 +229,7 @@ void OutputSteps::WaitForReader(WriteWay way, bool notReady, WriteWaiter *waiter
 }
 
 bool OutputSteps::Untouched(WriteWay way, const FileTarget &target, std::uint64_t length) const {
-  struct stat written {};
-  Check("fstat", Calls().FileStatus(Descriptor(way), &written));
+  const struct stat written = StatusOf(Descriptor(way));
   const bool untouched = static_cast<std::uint64_t>(written.st_size) == length;
   if (way == WriteWay::Replace)
     return untouched && New->StillNamed();

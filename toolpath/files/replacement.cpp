@@ -53,11 +53,7 @@ mode_t ProcessUmask() {
 mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
 
 // Whether the file's permissions reach beyond `mode`'s.
-bool WiderThan(int file, mode_t mode) {
-  struct stat status {};
-  Check("fstat", Calls().FileStatus(file, &status));
-  return (status.st_mode & 07777 & ~mode) != 0;
-}
+bool WiderThan(int file, mode_t mode) { return (StatusOf(file).st_mode & 07777 & ~mode) != 0; }
 
 // Every extended attribute name of the file (ACLs among them).
 std::vector<char> AttributeNames(int file) {
@@ -154,8 +150,7 @@ void Replacement::CreateNamed() {
 // the file is the runner's, so that what a killed run leaves under a name
 // is the runner's own for the next run to remove.
 bool Replacement::TakeAttributesOf(int old, const struct stat &oldStatus) {
-  struct stat own {};
-  Check("fstat", Calls().FileStatus(File, &own));
+  const struct stat own = StatusOf(File);
   if (own.st_uid != oldStatus.st_uid || own.st_gid != oldStatus.st_gid) {
     if (Calls().ChangeOwner(File, oldStatus.st_uid, oldStatus.st_gid) == -1) {
       if (OwnerRefused(errno))

@@ -17,6 +17,7 @@
 #include "files/call_check.h"
 #include "files/file_identity.h"
 #include "files/file_lock.h"
+#include "files/file_target.h"
 #include "files/system_calls.h"
 
 namespace korvane {
@@ -46,14 +47,6 @@ std::uint64_t Hash(std::uint64_t sum, const char *bytes, std::size_t length) {
 
 constexpr std::uint64_t HashStart = 0xcbf29ce484222325ULL;
 
-struct Owned {
-  int Value;
-  ~Owned() {
-    if (Value != -1)
-      Calls().Close(Value);
-  }
-};
-
 std::string StateDirectoryPath() {
   const char *state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/')
@@ -73,10 +66,10 @@ void MakeDirectories(const std::string &path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string made = path.substr(0, slash);
     if (Calls().MakeDirectoryAt(AT_FDCWD, made.c_str(), 0700) == 0) {
-      const Owned parent{Calls().Open(made.substr(0, made.rfind('/') + 1).c_str(),
-                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)};
-      Check("open", parent.Value, made.substr(0, made.rfind('/') + 1));
-      Check("fsync", Calls().Sync(parent.Value));
+      const HeldDescriptor parent{Calls().Open(made.substr(0, made.rfind('/') + 1).c_str(),
+                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)};
+      Check("open", parent.Get(), made.substr(0, made.rfind('/') + 1));
+      Check("fsync", Calls().Sync(parent.Get()));
     } else if (errno != EEXIST)
       ThrowLastError("mkdirat", made);
     if (slash == std::string::npos)
@@ -91,15 +84,15 @@ int OpenStateDirectory(bool make) {
   const std::string path = StateDirectoryPath();
   if (make)
     MakeDirectories(path);
-  Owned directory{Calls().Open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0)};
-  if (directory.Value == -1 && errno == ENOENT && !make)
+  HeldDescriptor directory{
+      Calls().Open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0)};
+  if (directory.Get() == -1 && errno == ENOENT && !make)
     return -1;
-  Check("open", directory.Value, path);
-  struct stat status {};
-  Check("fstat", Calls().FileStatus(directory.Value, &status));
+  Check("open", directory.Get(), path);
+  const struct stat status = StatusOf(directory.Get());
   if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     throw InOutError(FileAccessDenied);
-  return std::exchange(directory.Value, -1);
+  return directory.Release();
 }
 
 // A journal's path, for a failure's message.
@@ -152,8 +145,7 @@ std::string StartOf(const Header &header, const std::string &path) {
 // A journal's header and path, when its form and length are a journal's
 // and its checksum is that of its header and bytes.
 bool ReadWhole(int journal, Header &header, std::string &path) {
-  struct stat status {};
-  Check("fstat", Calls().FileStatus(journal, &status));
+  const struct stat status = StatusOf(journal);
   if (Calls().ReadAt(journal, &header, sizeof header, 0) != sizeof header ||
       header.Magic != Magic || header.PathLength == 0 || header.PathLength > 4096 ||
       static_cast<std::uint64_t>(status.st_size) !=
@@ -183,17 +175,16 @@ Verdict RollBackFrom(int journal, std::string &path) {
   Header header{};
   if (!ReadWhole(journal, header, path))
     return Verdict::Stale;
-  const Owned file{
+  const HeldDescriptor file{
       Calls().Open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
-  if (file.Value == -1)
+  if (file.Get() == -1)
     return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? Verdict::Stale : Verdict::Later;
-  struct stat status {};
-  Check("fstat", Calls().FileStatus(file.Value, &status));
+  const struct stat status = StatusOf(file.Get());
   if (!S_ISREG(status.st_mode) || status.st_dev != header.Device || status.st_ino != header.Inode)
     return Verdict::Stale;
-  if (!LockBothWays(file.Value))
+  if (!LockBothWays(file.Get()))
     return Verdict::Later;
-  CopyOver(journal, sizeof header + path.size(), file.Value, header.OldLength);
+  CopyOver(journal, sizeof header + path.size(), file.Get(), header.OldLength);
   return Verdict::RolledBack;
 }
 
@@ -204,12 +195,12 @@ bool RollBackOne(int directory, const std::string &name, std::string &path) {
   const bool journal = EndsWith(name, ".journal");
   if (!journal && !EndsWith(name, TornEnd))
     return false;
-  const Owned opened{
+  const HeldDescriptor opened{
       Calls().OpenAt(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)};
-  if (opened.Value == -1 || Calls().WholeLock(opened.Value, LOCK_EX | LOCK_NB) == -1 ||
-      !StillNamed(opened.Value, directory, name.c_str()))
+  if (opened.Get() == -1 || Calls().WholeLock(opened.Get(), LOCK_EX | LOCK_NB) == -1 ||
+      !StillNamed(opened.Get(), directory, name.c_str()))
     return false;
-  const Verdict verdict = journal ? RollBackFrom(opened.Value, path) : Verdict::Stale;
+  const Verdict verdict = journal ? RollBackFrom(opened.Get(), path) : Verdict::Stale;
   if (verdict == Verdict::Later)
     return false;
   Check("unlinkat", Calls().UnlinkAt(directory, name.c_str(), 0));
@@ -234,8 +225,7 @@ RollbackJournal::RollbackJournal(int file, const std::string &path)
     : Directory(OpenStateDirectory(true)) {
   std::string named;
   try {
-    struct stat status {};
-    Check("fstat", Calls().FileStatus(file, &status));
+    const struct stat status = StatusOf(file);
     Name = std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino) + ".journal";
     named = Name + "-new";
     Journal = Calls().OpenAt(Directory, named.c_str(),
@@ -299,8 +289,8 @@ void RollbackJournal::SyncDirectory() {
 int UnnamedScratchFile() {
   int scratch = -1;
   try {
-    const Owned directory{OpenStateDirectory(true)};
-    scratch = Calls().OpenAt(directory.Value, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const HeldDescriptor directory{OpenStateDirectory(true)};
+    scratch = Calls().OpenAt(directory.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   } catch (const InOutError &) {
     // No state directory: the temporary directory holds it.
   }
@@ -316,8 +306,8 @@ int UnnamedScratchFile() {
 std::vector<std::string> RollBackCutOffRuns() noexcept {
   std::vector<std::string> rolledBack;
   try {
-    const Owned directory{OpenStateDirectory(false)};
-    DIR *listing = directory.Value == -1 ? nullptr : Calls().OpenListing(directory.Value);
+    const HeldDescriptor directory{OpenStateDirectory(false)};
+    DIR *listing = directory.Get() == -1 ? nullptr : Calls().OpenListing(directory.Get());
     std::vector<std::string> names;
     while (const dirent *entry = listing == nullptr ? nullptr : Calls().NextEntry(listing))
       names.emplace_back(entry->d_name);
@@ -326,7 +316,7 @@ std::vector<std::string> RollBackCutOffRuns() noexcept {
     for (const std::string &name : names) {
       std::string path;
       try {
-        if (RollBackOne(directory.Value, name, path))
+        if (RollBackOne(directory.Get(), name, path))
           rolledBack.push_back(path);
       } catch (const InOutError &) {
         // Left for a later start.

@@ -5,6 +5,9 @@
 
 namespace korvane {
 
+// Looks at an open file; throws InOutError when that fails.
+struct stat StatusOf(int descriptor);
+
 // Whether two looks saw the same file (device and inode).
 inline bool SameFile(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -33,6 +33,8 @@ public:
   }
 
   int Get() const { return Descriptor; }
+  // Gives the descriptor up to the caller, who closes it.
+  int Release() { return std::exchange(Descriptor, -1); }
 
 private:
   int Descriptor = -1;
