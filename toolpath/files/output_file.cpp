@@ -29,7 +29,7 @@ void ForgetUnfinished(OutputFile *file) {
 OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
   try {
     if (Target.Kind == TargetKind::OwnDescriptor || Target.Kind == TargetKind::Special)
-      Steps.OpenStream(Target);
+      OpenStream();
     else if (Target.Kind == TargetKind::New || Target.Mode == WriteMode::Replace)
       Replace();
     else
@@ -47,11 +47,9 @@ OutputFile::~OutputFile() {
   ForgetUnfinished(this);
 }
 
-// A replacement that the system cannot make as the old file is gives way,
-// before any byte is written, to writing in place.
 void OutputFile::Replace() {
   Way = WriteWay::Replace;
-  if (Steps.OpenReplacement(Target))
+  if (OpenReplacement())
     return;
   Target.Mode = WriteMode::InPlace;
   WriteInPlace();
@@ -59,28 +57,24 @@ void OutputFile::Replace() {
 
 void OutputFile::WriteInPlace() {
   Way = WriteWay::InPlace;
-  Steps.OpenInPlace(Target);
-}
-
-void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
-  Steps.Write(Way, bytes, length, waiter);
+  OpenInPlace();
 }
 
 void OutputFile::CheckUntouched(std::uint64_t length) const {
-  if (Way != WriteWay::Stream && !Steps.Untouched(Way, Target, length))
+  if (Way != WriteWay::Stream && !Untouched(length))
     throw InOutError(SharingViolation);
 }
 
 void OutputFile::Commit(WriteWaiter *lastChance) {
   if (Way != WriteWay::Stream) {
-    Steps.Sync(Way, Target);
+    Sync();
     if (lastChance != nullptr)
       lastChance->StillWaiting();
-    Steps.Publish(Way, Target);
+    Publish();
   }
   Now = Stage::Committed;
   ForgetUnfinished(this);
-  Steps.CloseCommitted(Way);
+  CloseCommitted();
 }
 
 void OutputFile::Abandon() {
@@ -88,7 +82,7 @@ void OutputFile::Abandon() {
     return;
   Now = Stage::Abandoned;
   ForgetUnfinished(this);
-  Steps.Discard(Way, Target);
+  Discard();
 }
 
 void OutputFile::AbandonQuietly() noexcept {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "files/output_steps.h"
+#include "files/output_file.h"
 
 #include <chrono>
 #include <string>
@@ -67,74 +67,110 @@ void CloseQuietly(FileHandle &file) noexcept {
   file = nullptr;
 }
 
-} // namespace
-
-FileHandle OutputSteps::Handle(WriteWay way) const {
-  return way == WriteWay::Replace ? New->Handle() : File;
+// The handle the bytes go to.
+FileHandle Handle(const OutputHandles &held, WriteWay way) {
+  return way == WriteWay::Replace ? held.New->Handle() : held.File;
 }
+
+// The clusters of the old bytes stay the file's while it is open, so that
+// another program filling the disk meanwhile cannot take the room they need
+// to go back; a file system that keeps no such room writes on without it.
+void KeepRoomForTheOldBytes(const OutputHandles &held) {
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = static_cast<LONGLONG>(held.Saved->Length());
+  if (room.AllocationSize.QuadPart > 0)
+    Calls().SetFileInformationByHandle(held.File, FileAllocationInfo, &room, sizeof room);
+}
+
+// Another program may have put a file at the name during the run, or taken
+// the old one away; a file there is checked as an old file is (shut to
+// other writers, not read-only) before the replacement takes its place.
+// Returns the handle held on the file at the name, null when none stands
+// there.
+FileHandle *ClaimNameNow(OutputHandles &held, const FileTarget &target) {
+  if (target.Kind == TargetKind::Regular && StillNamed(held.File, target.Path))
+    return &held.File;
+  const HANDLE now =
+      Calls().CreateFileW(target.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (now == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND)
+      return nullptr;
+    ThrowLastError("CreateFileW");
+  }
+  held.Newcomer = now;
+  const FileStatus status = StatusOf(held.Newcomer);
+  if ((status.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    throw InOutError(SharingViolation);
+  Claim(held.Newcomer, status);
+  return &held.Newcomer;
+}
+
+void CloseAll(OutputHandles &held) noexcept {
+  held.New.reset();
+  held.Saved.reset();
+  CloseQuietly(held.Newcomer);
+}
+
+} // namespace
 
 // This process's own standard output is written through a handle of its
 // own, in the mode and at the place it stands. A pipe without a reader is
 // refused at once (File not found), not waited for.
-void OutputSteps::OpenStream(const FileTarget &target) {
-  if (target.Kind == TargetKind::OwnDescriptor) {
+void OutputFile::OpenStream() {
+  if (Target.Kind == TargetKind::OwnDescriptor) {
     const HANDLE standard =
-        CheckHandle("GetStdHandle", Calls().GetStdHandle(target.StandardHandle));
+        CheckHandle("GetStdHandle", Calls().GetStdHandle(Target.StandardHandle));
     if (standard == nullptr)
       throw CallFailure("GetStdHandle", ERROR_INVALID_HANDLE);
     HANDLE own = nullptr;
     Check("DuplicateHandle",
           Calls().DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &own, 0,
                                   FALSE, DUPLICATE_SAME_ACCESS));
-    File = own;
+    Held.File = own;
     return;
   }
-  File = CheckHandle("CreateFileW",
-                     Calls().CreateFileW(target.Path.c_str(), GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  Held.File = CheckHandle("CreateFileW",
+                          Calls().CreateFileW(Target.Path.c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// A directory at the name is no file to replace.
-bool OutputSteps::OpenReplacement(const FileTarget &target) {
-  if (target.Kind == TargetKind::Directory)
+// A directory at the name is no file to replace; every other replacement
+// can be made.
+bool OutputFile::OpenReplacement() {
+  if (Target.Kind == TargetKind::Directory)
     throw InOutError(FileAccessDenied);
-  if (target.Kind == TargetKind::Regular) {
-    File = OpenShutToWriters(target.Path, false);
-    Claim(File, target.Status);
+  if (Target.Kind == TargetKind::Regular) {
+    Held.File = OpenShutToWriters(Target.Path, false);
+    Claim(Held.File, Target.Status);
   }
-  New.emplace(target.Directory);
+  Held.New.emplace(Target.Directory);
   return true;
 }
 
-void OutputSteps::OpenInPlace(const FileTarget &target) {
-  File = OpenShutToWriters(target.Path, true);
-  Claim(File, target.Status);
-  Saved.emplace(File);
-  Check("SetFilePointerEx", Calls().SetFilePointerEx(File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
-  Check("SetEndOfFile", Calls().SetEndOfFile(File));
-  KeepRoomForTheOldBytes();
+void OutputFile::OpenInPlace() {
+  Held.File = OpenShutToWriters(Target.Path, true);
+  Claim(Held.File, Target.Status);
+  Held.Saved.emplace(Held.File);
+  Check("SetFilePointerEx",
+        Calls().SetFilePointerEx(Held.File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+  Check("SetEndOfFile", Calls().SetEndOfFile(Held.File));
+  KeepRoomForTheOldBytes(Held);
 }
 
-// The clusters of the old bytes stay the file's while it is open, so that
-// another program filling the disk meanwhile cannot take the room they need
-// to go back; a file system that keeps no such room writes on without it.
-void OutputSteps::KeepRoomForTheOldBytes() {
-  FILE_ALLOCATION_INFO room{};
-  room.AllocationSize.QuadPart = static_cast<LONGLONG>(Saved->Length());
-  if (room.AllocationSize.QuadPart > 0)
-    Calls().SetFileInformationByHandle(File, FileAllocationInfo, &room, sizeof room);
-}
-
-void OutputSteps::Write(WriteWay way, const char *bytes, std::size_t length, WriteWaiter *waiter) {
+// A stream's reader is waited for inside WriteFile; only a stream that
+// takes nothing without waiting (a pipe that does not wait) makes the
+// waiter hear of the wait.
+void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
   while (length > 0) {
     constexpr std::size_t Most = 1 << 30;
     DWORD written = 0;
     Check("WriteFile",
-          Calls().WriteFile(Handle(way), bytes, static_cast<DWORD>(length < Most ? length : Most),
-                            &written, nullptr));
+          Calls().WriteFile(Handle(Held, Way), bytes,
+                            static_cast<DWORD>(length < Most ? length : Most), &written, nullptr));
     if (written == 0) {
-      if (way != WriteWay::Stream)
+      if (Way != WriteWay::Stream)
         throw CallFailure("WriteFile", ERROR_WRITE_FAULT);
       std::this_thread::sleep_for(std::chrono::milliseconds(WriteWaiter::SliceMilliseconds));
       if (waiter != nullptr)
@@ -145,86 +181,56 @@ void OutputSteps::Write(WriteWay way, const char *bytes, std::size_t length, Wri
   }
 }
 
-bool OutputSteps::Untouched(WriteWay way, const FileTarget &target, std::uint64_t length) const {
+bool OutputFile::Untouched(std::uint64_t length) const {
   FILE_STANDARD_INFO written{};
   Check("GetFileInformationByHandleEx",
-        Calls().GetFileInformationByHandleEx(Handle(way), FileStandardInfo, &written,
+        Calls().GetFileInformationByHandleEx(Handle(Held, Way), FileStandardInfo, &written,
                                              sizeof written));
   const bool untouched = static_cast<std::uint64_t>(written.EndOfFile.QuadPart) == length;
-  if (way == WriteWay::Replace)
-    return untouched && New->StillNamed();
-  return untouched && StillNamed(File, target.Path);
+  if (Way == WriteWay::Replace)
+    return untouched && Held.New->StillNamed();
+  return untouched && StillNamed(Held.File, Target.Path);
 }
 
-// Another program may have put a file at the name during the run, or taken
-// the old one away; a file there is checked as an old file is (shut to
-// other writers, not read-only) before the replacement takes its place.
-// Returns the handle held on the file at the name, null when none stands
-// there.
-FileHandle *OutputSteps::ClaimNameNow(const FileTarget &target) {
-  if (target.Kind == TargetKind::Regular && StillNamed(File, target.Path))
-    return &File;
-  const HANDLE now =
-      Calls().CreateFileW(target.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (now == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND)
-      return nullptr;
-    ThrowLastError("CreateFileW");
-  }
-  Newcomer = now;
-  const FileStatus status = StatusOf(Newcomer);
-  if ((status.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    throw InOutError(SharingViolation);
-  Claim(Newcomer, status);
-  return &Newcomer;
-}
-
-void OutputSteps::Sync(WriteWay way, const FileTarget &target) {
-  if (way == WriteWay::Replace)
-    New->Sync(target.Kind == TargetKind::Regular ? &target.Status : nullptr);
+void OutputFile::Sync() {
+  if (Way == WriteWay::Replace)
+    Held.New->Sync(Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
   else
-    Check("FlushFileBuffers", Calls().FlushFileBuffers(File));
+    Check("FlushFileBuffers", Calls().FlushFileBuffers(Held.File));
 }
 
 // A file written in place holds its new bytes already.
-void OutputSteps::Publish(WriteWay way, const FileTarget &target) {
-  if (way == WriteWay::Replace) {
-    FileHandle *held = ClaimNameNow(target);
-    New->Commit(target.Path, held);
+void OutputFile::Publish() {
+  if (Way == WriteWay::Replace) {
+    FileHandle *held = ClaimNameNow(Held, Target);
+    Held.New->Commit(Target.Path, held);
   }
 }
 
-void OutputSteps::CloseCommitted(WriteWay way) {
-  const HANDLE file = File;
-  File = nullptr;
-  CloseAll();
-  if (file != nullptr && !Calls().CloseHandle(file) && way != WriteWay::Replace)
+void OutputFile::CloseCommitted() {
+  const HANDLE file = Held.File;
+  Held.File = nullptr;
+  CloseAll(Held);
+  if (file != nullptr && !Calls().CloseHandle(file) && Way != WriteWay::Replace)
     ThrowLastError("CloseHandle");
 }
 
 // The old bytes that could not go back are kept under a name of their own,
 // and the error says where, or that they are lost.
-void OutputSteps::Discard(WriteWay way, const FileTarget &target) {
-  New.reset();
+void OutputFile::Discard() {
+  Held.New.reset();
   std::optional<InOutError> failure;
-  if (way == WriteWay::InPlace && Saved) {
+  if (Way == WriteWay::InPlace && Held.Saved) {
     try {
-      Saved->RestoreInto(File);
+      Held.Saved->RestoreInto(Held.File);
     } catch (const InOutError &error) {
-      failure = OldContentNotPutBack(error, Saved->Keep(target.Path));
+      failure = OldContentNotPutBack(error, Held.Saved->Keep(Target.Path));
     }
   }
-  CloseQuietly(File);
-  CloseAll();
+  CloseQuietly(Held.File);
+  CloseAll(Held);
   if (failure)
     throw *failure;
-}
-
-void OutputSteps::CloseAll() noexcept {
-  New.reset();
-  Saved.reset();
-  CloseQuietly(Newcomer);
 }
 
 } // namespace korvane

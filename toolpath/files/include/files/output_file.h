@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "files/file_target.h"
-#include "files/output_steps.h"
+#include "files/output_handles.h"
 #include "files/write_waiter.h"
 
 namespace korvane {
@@ -13,14 +13,15 @@ namespace korvane {
 // The file a program's bytes are written to, and what makes them the file
 // of that name: a run ends in the whole new file or leaves the old one.
 //
-// The order of the steps is this class's, the same on every system; the
-// system's own calls take each step (see OutputSteps). A new file, or a
-// regular file that a new one may replace as it is, is written into a
-// replacement beside it that takes the name only at the commit, after its
-// bytes reached the disk. Any other regular file is written in place, its
-// old bytes kept so that every ending short of the commit leaves them.
-// Something that is not a regular file (a device, a pipe, this process's own
-// standard output) is written where it stands, as a stream.
+// The order of the steps is this class's, the same on every system; each
+// system takes every step in its own calls (output_steps.cpp and its Windows
+// twin, which say how). A new file, or a regular file that a new one may
+// replace as it is, is written into a replacement beside it that takes the
+// name only at the commit, after its bytes reached the disk. Any other
+// regular file is written in place, its old bytes kept so that every ending
+// short of the commit leaves them. Something that is not a regular file (a
+// device, a pipe, this process's own standard output) is written where it
+// stands, as a stream.
 //
 // For the whole run the old file is held so that no other program may write
 // it; a name that another program holds for writing is refused with I/O
@@ -36,8 +37,7 @@ public:
   // Whether the bytes go to a stream: a device, a pipe, standard output.
   bool IsStream() const { return Way == WriteWay::Stream; }
   // Writes the bytes at once, on the caller's thread; a stream's slow
-  // reader is waited for, and the waiter told of the wait (see
-  // OutputSteps::Write).
+  // reader is waited for, and the waiter told of the wait.
   void WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter);
 
   // Refuses (I/O error 32) a regular file that another program has changed
@@ -62,10 +62,25 @@ private:
   void Replace();
   void WriteInPlace();
 
+  // The steps, each in the system's own calls.
+  void OpenStream();
+  // False, before any byte is written and with the old file let go again,
+  // where the system cannot make the replacement as the old file is: the
+  // file is then written in place.
+  bool OpenReplacement();
+  void OpenInPlace();
+  // Whether a regular file holds `length` bytes and its name still leads
+  // to it.
+  bool Untouched(std::uint64_t length) const;
+  void Sync();
+  void Publish();
+  void CloseCommitted();
+  void Discard();
+
   FileTarget Target;
   WriteWay Way = WriteWay::Stream;
   Stage Now = Stage::Writing;
-  OutputSteps Steps;
+  OutputHandles Held;
 };
 
 // Leaves every file that is still being written as it was: for endings the
