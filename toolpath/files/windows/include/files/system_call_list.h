@@ -3,16 +3,13 @@
 
 #include <windows.h>
 
-namespace korvane {
-
-// Every Win32 call the file layer makes, as one table of functions (the
-// system's by default), so that tests can fail any of them in turn. Each
-// entry keeps the call's own contract: on failure FALSE, 0 or
-// INVALID_HANDLE_VALUE (a null handle from OpenProcess), and the code that
-// GetLastError then gives. Two entries put a call of another contract in
-// this one: OwnerOf asks GetSecurityInfo for an open file's owner (the
-// descriptor that holds it is freed with LocalFree), RandomBytes fills a
-// buffer from the system's random source (BCryptGenRandom).
+// The Win32 calls of the file layer's table (see SystemCalls), each keeping
+// the call's own contract: on failure FALSE, 0 or INVALID_HANDLE_VALUE (a
+// null handle from OpenProcess), and the code that GetLastError then gives.
+// Two entries put a call of another contract in this one: OwnerOf asks
+// GetSecurityInfo for an open file's owner (the descriptor that holds it is
+// freed with LocalFree), RandomBytes fills a buffer from the system's random
+// source (BCryptGenRandom).
 #define KORVANE_SYSTEM_CALLS(X)                                                                    \
   X(MultiByteToWideChar, int,                                                                      \
     (UINT codePage, DWORD flags, LPCCH text, int length, LPWSTR wide, int wideLength))             \
@@ -60,20 +57,3 @@ namespace korvane {
     (HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID information, DWORD size, PDWORD needed))   \
   X(OwnerOf, BOOL, (HANDLE file, PSID * owner, PSECURITY_DESCRIPTOR * descriptor))                 \
   X(RandomBytes, BOOL, (PUCHAR buffer, ULONG length))
-
-struct SystemCalls {
-#define KORVANE_SYSTEM_CALL_MEMBER(name, result, parameters) result(*name) parameters;
-  KORVANE_SYSTEM_CALLS(KORVANE_SYSTEM_CALL_MEMBER)
-#undef KORVANE_SYSTEM_CALL_MEMBER
-};
-
-// The system's calls.
-const SystemCalls &LibraryCalls();
-
-// The table in use.
-const SystemCalls &Calls();
-
-// Puts another table in use (tests only); returns the one it replaces.
-SystemCalls ReplaceSystemCalls(const SystemCalls &calls);
-
-} // namespace korvane

@@ -56,18 +56,8 @@ const SystemCalls Library{
     SystemRandomBytes,
 };
 
-SystemCalls InUse = Library;
-
 } // namespace
 
 const SystemCalls &LibraryCalls() { return Library; }
-
-const SystemCalls &Calls() { return InUse; }
-
-SystemCalls ReplaceSystemCalls(const SystemCalls &calls) {
-  const SystemCalls previous = InUse;
-  InUse = calls;
-  return previous;
-}
 
 } // namespace korvane
