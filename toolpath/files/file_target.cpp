@@ -119,10 +119,10 @@ bool DirectoryWritable(int directory) {
   ThrowLastError("faccessat");
 }
 
-WriteMode ModeFor(const FileTarget &target) {
+WriteWay WayFor(const FileTarget &target) {
   const bool replaceable = DirectoryWritable(target.Directory.Get()) &&
                            target.Status.st_nlink == 1 && MayGiveOwner(target.Status);
-  return replaceable ? WriteMode::Replace : WriteMode::InPlace;
+  return replaceable ? WriteWay::Replace : WriteWay::InPlace;
 }
 
 // The walk along a name, as the kernel resolves it but one part at a time
@@ -254,7 +254,7 @@ private:
     target.Base = part;
     target.Status = status;
     if (kind == TargetKind::Regular)
-      target.Mode = ModeFor(target);
+      target.Way = WayFor(target);
     return target;
   }
 

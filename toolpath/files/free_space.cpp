@@ -15,7 +15,7 @@ namespace {
 // A file written in place frees its blocks when it is truncated; one that is
 // replaced keeps them until the new file has its name.
 Extended BlocksFreedInPlace(const FileTarget &target) {
-  if (target.Kind != TargetKind::Regular || target.Mode != WriteMode::InPlace)
+  if (target.Kind != TargetKind::Regular || target.Way != WriteWay::InPlace)
     return 0;
   return static_cast<Extended>(target.Status.st_blocks) * 512;
 }

@@ -28,12 +28,14 @@ void ForgetUnfinished(OutputFile *file) {
 
 OutputFile::OutputFile(const char *name) : Target(LocateTarget(name)) {
   try {
-    if (Target.Kind == TargetKind::OwnDescriptor || Target.Kind == TargetKind::Special)
+    if (Target.Kind == TargetKind::OwnDescriptor || Target.Kind == TargetKind::Special) {
+      Target.Way = WriteWay::Stream;
       OpenStream();
-    else if (Target.Kind == TargetKind::New || Target.Mode == WriteMode::Replace)
+    } else if (Target.Way == WriteWay::Replace) {
       Replace();
-    else
-      WriteInPlace();
+    } else {
+      OpenInPlace();
+    }
   } catch (...) {
     AbandonQuietly();
     throw;
@@ -48,25 +50,19 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Replace() {
-  Way = WriteWay::Replace;
   if (OpenReplacement())
     return;
-  Target.Mode = WriteMode::InPlace;
-  WriteInPlace();
-}
-
-void OutputFile::WriteInPlace() {
-  Way = WriteWay::InPlace;
+  Target.Way = WriteWay::InPlace;
   OpenInPlace();
 }
 
 void OutputFile::CheckUntouched(std::uint64_t length) const {
-  if (Way != WriteWay::Stream && !Untouched(length))
+  if (Target.Way != WriteWay::Stream && !Untouched(length))
     throw InOutError(SharingViolation);
 }
 
 void OutputFile::Commit(WriteWaiter *lastChance) {
-  if (Way != WriteWay::Stream) {
+  if (Target.Way != WriteWay::Stream) {
     Sync();
     if (lastChance != nullptr)
       lastChance->StillWaiting();

@@ -71,7 +71,7 @@ void OpenOld(int &file, const FileTarget &target) {
   constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
   const int directory = target.Directory.Get();
   file = Calls().OpenAt(directory, target.Base.c_str(), O_RDWR | Flags, 0);
-  if (file == -1 && errno == EACCES && target.Mode == WriteMode::Replace)
+  if (file == -1 && errno == EACCES && target.Way == WriteWay::Replace)
     file = Calls().OpenAt(directory, target.Base.c_str(), O_WRONLY | Flags, 0);
   Check("openat", file);
   Claim(file, target.Status);
@@ -216,8 +216,8 @@ void OutputFile::OpenInPlace() {
 // (see WriteWaiter); a regular file's bytes are sent on towards the disk at
 // once, so that the sync that ends the file finds little left to do.
 void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter) {
-  const bool stream = Way == WriteWay::Stream;
-  const int descriptor = Descriptor(Held, Way);
+  const bool stream = Target.Way == WriteWay::Stream;
+  const int descriptor = Descriptor(Held, Target.Way);
   std::size_t done = 0;
   while (done < length) {
     const ssize_t written =
@@ -244,22 +244,22 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
 }
 
 bool OutputFile::Untouched(std::uint64_t length) const {
-  const struct stat written = StatusOf(Descriptor(Held, Way));
+  const struct stat written = StatusOf(Descriptor(Held, Target.Way));
   const bool untouched = static_cast<std::uint64_t>(written.st_size) == length;
-  if (Way == WriteWay::Replace)
+  if (Target.Way == WriteWay::Replace)
     return untouched && Held.New->StillNamed();
   return untouched && StillNamed(Held.File, Target.Directory.Get(), Target.Base.c_str());
 }
 
 void OutputFile::Sync() {
-  if (Way == WriteWay::Replace)
+  if (Target.Way == WriteWay::Replace)
     Held.New->Sync();
   else
     Check("fsync", Calls().Sync(Held.Scratch));
 }
 
 void OutputFile::Publish() {
-  if (Way == WriteWay::Replace)
+  if (Target.Way == WriteWay::Replace)
     CommitReplacement(Held, Target);
   else
     CommitInPlace(Held, Target);
@@ -268,7 +268,7 @@ void OutputFile::Publish() {
 void OutputFile::CloseCommitted() {
   const int file = std::exchange(Held.File, -1);
   CloseAll(Held);
-  if (Way != WriteWay::Replace)
+  if (Target.Way != WriteWay::Replace)
     Check("close", Calls().Close(file));
   else if (file != -1)
     Calls().Close(file);

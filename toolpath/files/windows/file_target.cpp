@@ -86,7 +86,7 @@ void LookAt(HANDLE file, FileTarget &target) {
   }
   target.Kind = TargetKind::Regular;
   target.Path = FinalPathOf(file);
-  target.Mode = target.Status.Links > 1 ? WriteMode::InPlace : WriteMode::Replace;
+  target.Way = target.Status.Links > 1 ? WriteWay::InPlace : WriteWay::Replace;
 }
 
 } // namespace

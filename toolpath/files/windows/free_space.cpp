@@ -11,7 +11,7 @@ namespace {
 // A file written in place frees its clusters when it is cut short; one that
 // is replaced keeps them until the new file has its name.
 Extended BytesFreedInPlace(const FileTarget &target) {
-  if (target.Kind != TargetKind::Regular || target.Mode != WriteMode::InPlace)
+  if (target.Kind != TargetKind::Regular || target.Way != WriteWay::InPlace)
     return 0;
   return static_cast<Extended>(target.Status.Allocated);
 }

@@ -167,10 +167,10 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
     constexpr std::size_t Most = 1 << 30;
     DWORD written = 0;
     Check("WriteFile",
-          Calls().WriteFile(Handle(Held, Way), bytes,
+          Calls().WriteFile(Handle(Held, Target.Way), bytes,
                             static_cast<DWORD>(length < Most ? length : Most), &written, nullptr));
     if (written == 0) {
-      if (Way != WriteWay::Stream)
+      if (Target.Way != WriteWay::Stream)
         throw CallFailure("WriteFile", ERROR_WRITE_FAULT);
       std::this_thread::sleep_for(std::chrono::milliseconds(WriteWaiter::SliceMilliseconds));
       if (waiter != nullptr)
@@ -184,16 +184,16 @@ void OutputFile::WriteNow(const char *bytes, std::size_t length, WriteWaiter *wa
 bool OutputFile::Untouched(std::uint64_t length) const {
   FILE_STANDARD_INFO written{};
   Check("GetFileInformationByHandleEx",
-        Calls().GetFileInformationByHandleEx(Handle(Held, Way), FileStandardInfo, &written,
+        Calls().GetFileInformationByHandleEx(Handle(Held, Target.Way), FileStandardInfo, &written,
                                              sizeof written));
   const bool untouched = static_cast<std::uint64_t>(written.EndOfFile.QuadPart) == length;
-  if (Way == WriteWay::Replace)
+  if (Target.Way == WriteWay::Replace)
     return untouched && Held.New->StillNamed();
   return untouched && StillNamed(Held.File, Target.Path);
 }
 
 void OutputFile::Sync() {
-  if (Way == WriteWay::Replace)
+  if (Target.Way == WriteWay::Replace)
     Held.New->Sync(Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
   else
     Check("FlushFileBuffers", Calls().FlushFileBuffers(Held.File));
@@ -201,7 +201,7 @@ void OutputFile::Sync() {
 
 // A file written in place holds its new bytes already.
 void OutputFile::Publish() {
-  if (Way == WriteWay::Replace) {
+  if (Target.Way == WriteWay::Replace) {
     FileHandle *held = ClaimNameNow(Held, Target);
     Held.New->Commit(Target.Path, held);
   }
@@ -211,7 +211,7 @@ void OutputFile::CloseCommitted() {
   const HANDLE file = Held.File;
   Held.File = nullptr;
   CloseAll(Held);
-  if (file != nullptr && !Calls().CloseHandle(file) && Way != WriteWay::Replace)
+  if (file != nullptr && !Calls().CloseHandle(file) && Target.Way != WriteWay::Replace)
     ThrowLastError("CloseHandle");
 }
 
@@ -220,7 +220,7 @@ void OutputFile::CloseCommitted() {
 void OutputFile::Discard() {
   Held.New.reset();
   std::optional<InOutError> failure;
-  if (Way == WriteWay::InPlace && Held.Saved) {
+  if (Target.Way == WriteWay::InPlace && Held.Saved) {
     try {
       Held.Saved->RestoreInto(Held.File);
     } catch (const InOutError &error) {

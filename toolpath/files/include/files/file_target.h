@@ -51,7 +51,7 @@ struct FileTarget {
   HeldDescriptor Directory;
   std::string Base;
   struct stat Status {};
-  WriteMode Mode = WriteMode::Replace;
+  WriteWay Way = WriteWay::Replace;
   // Something not a regular file behind another process's descriptor: the
   // directory is that process's descriptor directory in /proc and the part
   // its number, which only the kernel can follow.

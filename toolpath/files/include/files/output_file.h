@@ -35,7 +35,7 @@ public:
   OutputFile &operator=(const OutputFile &) = delete;
 
   // Whether the bytes go to a stream: a device, a pipe, standard output.
-  bool IsStream() const { return Way == WriteWay::Stream; }
+  bool IsStream() const { return Target.Way == WriteWay::Stream; }
   // Writes the bytes at once, on the caller's thread; a stream's slow
   // reader is waited for, and the waiter told of the wait.
   void WriteNow(const char *bytes, std::size_t length, WriteWaiter *waiter);
@@ -60,7 +60,6 @@ private:
   enum class Stage { Writing, Committed, Abandoned };
 
   void Replace();
-  void WriteInPlace();
 
   // The steps, each in the system's own calls.
   void OpenStream();
@@ -78,7 +77,6 @@ private:
   void Discard();
 
   FileTarget Target;
-  WriteWay Way = WriteWay::Stream;
   Stage Now = Stage::Writing;
   OutputHandles Held;
 };

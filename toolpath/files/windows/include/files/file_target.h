@@ -26,7 +26,7 @@ struct FileTarget {
   std::wstring Directory;
   std::wstring Base;
   FileStatus Status{};
-  WriteMode Mode = WriteMode::Replace;
+  WriteWay Way = WriteWay::Replace;
 };
 
 // The name, UTF-8 as the core takes it, in the system's UTF-16. Bytes that
