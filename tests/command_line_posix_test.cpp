@@ -24,6 +24,7 @@
 #include "tests/state_directory.h"
 #include "tests/stopped_terminal.h"
 #include "tests/unfinished_file.h"
+#include "tests/unnamed_copy.h"
 
 namespace korvane {
 namespace {
@@ -41,6 +42,8 @@ using testing::WriteFile;
 
 constexpr const char *Previous = testing::PreviousProgram;
 constexpr const char *Comma = "hu_HU.UTF-8";
+// The program a cut-off run had begun to write over the previous one.
+constexpr const char *NewProgram = "G1 X1 Y2 Z3\r\nM30\r\n";
 
 class CommandLinePosixTest : public ::testing::Test {
 protected:
@@ -115,10 +118,12 @@ TEST_F(CommandLinePosixTest, AStartRollsBackWhatACutOffRunLeftAndSaysSo) {
   WriteFile(ProgramFile::FileName, Previous);
   const std::string path = fs::absolute(ProgramFile::FileName).string();
   const int file = open(ProgramFile::FileName, O_RDWR | O_CLOEXEC);
+  const int program = testing::UnnamedCopy(NewProgram);
   {
-    const RollbackJournal cutOff(file, path);
+    const RollbackJournal cutOff(file, path, program);
     ASSERT_EQ(pwrite(file, "G1 X1", 5, 0), 5);
   }
+  close(program);
   close(file);
   const testing::ProgramResult result = RunProgram(Command({"--help"}), Headless(Comma));
   EXPECT_EQ(result.Status, Success);
@@ -135,10 +140,12 @@ TEST_F(CommandLinePosixTest, TheWindowsStartRollsBackWhatACutOffRunLeft) {
   const testing::StateDirectory state;
   WriteFile(ProgramFile::FileName, Previous);
   const int file = open(ProgramFile::FileName, O_RDWR | O_CLOEXEC);
+  const int program = testing::UnnamedCopy(NewProgram);
   {
-    const RollbackJournal cutOff(file, fs::absolute(ProgramFile::FileName).string());
+    const RollbackJournal cutOff(file, fs::absolute(ProgramFile::FileName).string(), program);
     ASSERT_EQ(pwrite(file, "G1 X1", 5, 0), 5);
   }
+  close(program);
   close(file);
   std::vector<std::string> environment = Headless(Comma);
   environment.push_back("QT_QPA_PLATFORM=offscreen");

@@ -28,6 +28,7 @@
 #include "tests/scratch_directory.h"
 #include "tests/state_directory.h"
 #include "tests/system_call_faults.h"
+#include "tests/unnamed_copy.h"
 
 namespace korvane {
 namespace {
@@ -194,10 +195,12 @@ struct CutOffRun {
   explicit CutOffRun(const std::string &old) {
     PutInPlaceFile(old);
     const int file = open(Name, O_RDWR | O_CLOEXEC);
+    const int program = testing::UnnamedCopy("mixed\r\n");
     {
-      const RollbackJournal journal(file, fs::absolute(Name).string());
+      const RollbackJournal journal(file, fs::absolute(Name).string(), program);
       EXPECT_EQ(pwrite(file, "mixed", 5, 0), 5);
     }
+    close(program);
     close(file);
   }
 };
@@ -209,8 +212,10 @@ TEST(RollbackJournal, ALiveRunsJournalIsLeftAlone) {
   const StateDirectory state;
   PutInPlaceFile("old\r\n");
   const int file = open(Name, O_RDWR | O_CLOEXEC);
+  const int program = testing::UnnamedCopy("new\r\n");
   std::optional<RollbackJournal> journal;
-  journal.emplace(file, fs::absolute(Name).string());
+  journal.emplace(file, fs::absolute(Name).string(), program);
+  close(program);
   ASSERT_EQ(pwrite(file, "new", 3, 0), 3);
   EXPECT_EQ(RollBackCutOffRuns(), std::vector<std::string>{});
   EXPECT_EQ(ReadFile(Name), "new\r\n");
@@ -265,6 +270,12 @@ TEST(RollbackJournal, OnlyAWholeJournalOfTheSameFreeFileIsRolledBack) {
        },
        "another\r\n", false},
       {"the file gone", [] { fs::remove(Name); }, nullptr, false},
+      {"the same file, with another program's bytes in it now",
+       [] {
+         std::filesystem::resize_file(Name, 0);
+         WriteFile(Name, "notes\r\n");
+       },
+       "notes", false},
       {"the file's name now a link to it",
        [] {
          fs::rename(Name, "moved.tap");
@@ -302,6 +313,25 @@ TEST(RollbackJournal, AJournalWhoseFileIsHeldWaitsForALaterStart) {
   close(holder);
   EXPECT_EQ(RollBackCutOffRuns().size(), 1u);
   EXPECT_EQ(ReadFile(Name), "old\r\n");
+  EXPECT_EQ(state.Journals(), DirectoryListing{});
+}
+
+// A file whose directory is out of reach (its disk not mounted, here its
+// directory moved away) may come back: its journal stays, and the start
+// once it is back rolls back.
+TEST(RollbackJournal, AJournalWhoseFileIsOutOfReachWaitsForItsReturn) {
+  const ScratchDirectory scratch;
+  const StateDirectory state;
+  fs::create_directory("disk");
+  fs::current_path("disk");
+  const CutOffRun cut("old\r\n");
+  fs::current_path(scratch.Path());
+  fs::rename("disk", "unmounted");
+  EXPECT_EQ(RollBackCutOffRuns(), std::vector<std::string>{});
+  EXPECT_EQ(state.Journals().size(), 1u);
+  fs::rename("unmounted", "disk");
+  EXPECT_EQ(RollBackCutOffRuns(), std::vector<std::string>{fs::absolute("disk/quelm.tap").string()});
+  EXPECT_EQ(ReadFile("disk/quelm.tap"), "old\r\n");
   EXPECT_EQ(state.Journals(), DirectoryListing{});
 }
 

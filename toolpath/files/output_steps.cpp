@@ -130,7 +130,7 @@ void CommitReplacement(OutputHandles &held, const FileTarget &target) {
 // stays for the next start).
 void CommitInPlace(const OutputHandles &held, const FileTarget &target) {
   const struct stat written = StatusOf(held.Scratch);
-  RollbackJournal journal(held.File, AbsolutePath(target));
+  RollbackJournal journal(held.File, AbsolutePath(target), held.Scratch);
   try {
     CopyOver(held.Scratch, 0, held.File, static_cast<std::uint64_t>(written.st_size));
     journal.Unlink();

@@ -25,12 +25,16 @@ namespace {
 
 // The blocks copied, and hashed: whole ones but the last.
 constexpr std::size_t BlockBytes = 1 << 20;
-constexpr std::uint64_t Magic = 0x314c4e524a564b4fULL; // "OKVJRNL1"
+constexpr std::uint64_t Magic = 0x324c4e524a564b4fULL; // "OKVJRNL2"
+// How much of the new program's start the journal keeps, to know its file
+// again by what a cut-off run can have left in it.
+constexpr std::size_t KeptNewBytes = 16 << 10;
 constexpr const char *TornEnd = ".journal-new";
 
-// What stands before the path and the old bytes; hashed with Checksum 0.
+// What stands before the path, the new program's start and the old bytes;
+// hashed with Checksum 0.
 struct Header {
-  std::uint64_t Magic, Checksum, Device, Inode, OldLength, PathLength;
+  std::uint64_t Magic, Checksum, Device, Inode, OldLength, NewLength, PathLength, KeptNew;
 };
 
 // A 64-bit hash (FNV-1a's constants), a word at a time.
@@ -138,6 +142,24 @@ void ForEachBlock(int from, std::uint64_t offset, std::uint64_t length, Use use)
   }
 }
 
+// Up to `length` bytes from `offset` on, fewer where the file ends first.
+std::string ReadSome(int from, std::uint64_t offset, std::uint64_t length) {
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t read = Uninterrupted([&] {
+      return Calls().ReadAt(from, bytes.data() + got, bytes.size() - got,
+                            static_cast<off_t>(offset + got));
+    });
+    Check("pread", read);
+    if (read == 0)
+      break;
+    got += static_cast<std::size_t>(read);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 std::string StartOf(const Header &header, const std::string &path) {
   return std::string(reinterpret_cast<const char *>(&header), sizeof header) + path;
 }
@@ -148,8 +170,9 @@ bool ReadWhole(int journal, Header &header, std::string &path) {
   const struct stat status = StatusOf(journal);
   if (Calls().ReadAt(journal, &header, sizeof header, 0) != sizeof header ||
       header.Magic != Magic || header.PathLength == 0 || header.PathLength > 4096 ||
+      header.KeptNew > KeptNewBytes ||
       static_cast<std::uint64_t>(status.st_size) !=
-          sizeof header + header.PathLength + header.OldLength)
+          sizeof header + header.PathLength + header.KeptNew + header.OldLength)
     return false;
   path.resize(header.PathLength);
   if (Calls().ReadAt(journal, path.data(), path.size(), sizeof header) !=
@@ -158,33 +181,73 @@ bool ReadWhole(int journal, Header &header, std::string &path) {
     return false;
   Header hashed = header;
   hashed.Checksum = 0;
-  std::uint64_t sum = Hash(HashStart, StartOf(hashed, path).data(), sizeof header + path.size());
-  ForEachBlock(journal, sizeof header + path.size(), header.OldLength,
+  const std::string start =
+      StartOf(hashed, path) + ReadSome(journal, sizeof header + path.size(), header.KeptNew);
+  std::uint64_t sum = Hash(HashStart, start.data(), start.size());
+  ForEachBlock(journal, start.size(), header.OldLength,
                [&](const char *bytes, std::size_t length) { sum = Hash(sum, bytes, length); });
   return sum == header.Checksum;
+}
+
+// Whether the file holds what a run cut off while it copied its new program
+// over the old one (or a start cut off while it put the old one back) can
+// have left: a length between the two programs', and at every place of its
+// start the new program's byte or the old one's. A file that another
+// program wrote since, under the same inode, holds other bytes.
+bool WhatACutOffRunLeft(int file, const struct stat &status, int journal, const Header &header) {
+  const auto length = static_cast<std::uint64_t>(status.st_size);
+  if (length < std::min(header.OldLength, header.NewLength) ||
+      length > std::max(header.OldLength, header.NewLength))
+    return false;
+  const std::uint64_t kept = sizeof header + header.PathLength;
+  const std::string newStart = ReadSome(journal, kept, header.KeptNew);
+  const std::string oldStart =
+      ReadSome(journal, kept + header.KeptNew, std::min<std::uint64_t>(KeptNewBytes, header.OldLength));
+  const std::string start = ReadSome(file, 0, KeptNewBytes);
+  for (std::size_t at = 0; at < start.size(); ++at)
+    if ((at >= newStart.size() || start[at] != newStart[at]) &&
+        (at >= oldStart.size() || start[at] != oldStart[at]))
+      return false;
+  return true;
+}
+
+// Whether the file's directory is on the journal's disk: where it is not
+// (the disk not mounted, or mounted elsewhere), the file may come back.
+bool DirectoryOnTheDisk(const std::string &path, const Header &header) {
+  const HeldDescriptor directory{Calls().Open(path.substr(0, path.rfind('/') + 1).c_str(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)};
+  return directory.Get() != -1 && StatusOf(directory.Get()).st_dev == header.Device;
 }
 
 // What a start does with a journal that no live run holds.
 enum class Verdict { RolledBack, Stale, Later };
 
 // The file is found again by its path, and must be the very file, held by
-// no one: a file that is gone, or is another now, is left alone; one that
-// another program holds, or that cannot be opened now, waits for a later
-// start.
+// no one, with what a cut-off run left in it. A file that is gone from a
+// directory still on its disk, another file in its place, or the same file
+// with other bytes in it now, is left alone and the journal goes; a file
+// out of reach (its disk not there, or there under another device number:
+// then its inode and its bytes must tell it), one that another program
+// holds, or one that cannot be opened now, waits for a later start.
 Verdict RollBackFrom(int journal, std::string &path) {
   Header header{};
   if (!ReadWhole(journal, header, path))
     return Verdict::Stale;
   const HeldDescriptor file{
       Calls().Open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
-  if (file.Get() == -1)
-    return errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? Verdict::Stale : Verdict::Later;
+  if (file.Get() == -1) {
+    const bool gone = errno == ENOENT || errno == ELOOP || errno == ENOTDIR;
+    return gone && DirectoryOnTheDisk(path, header) ? Verdict::Stale : Verdict::Later;
+  }
   const struct stat status = StatusOf(file.Get());
-  if (!S_ISREG(status.st_mode) || status.st_dev != header.Device || status.st_ino != header.Inode)
-    return Verdict::Stale;
+  const bool sameDisk = status.st_dev == header.Device;
+  if (!S_ISREG(status.st_mode) || status.st_ino != header.Inode)
+    return sameDisk ? Verdict::Stale : Verdict::Later;
   if (!LockBothWays(file.Get()))
     return Verdict::Later;
-  CopyOver(journal, sizeof header + path.size(), file.Get(), header.OldLength);
+  if (!WhatACutOffRunLeft(file.Get(), status, journal, header))
+    return sameDisk ? Verdict::Stale : Verdict::Later;
+  CopyOver(journal, sizeof header + path.size() + header.KeptNew, file.Get(), header.OldLength);
   return Verdict::RolledBack;
 }
 
@@ -221,7 +284,7 @@ void CopyOver(int from, std::uint64_t fromOffset, int to, std::uint64_t length) 
 
 // Until it is renamed into place, the journal is a torn one to any start
 // that finds it unlocked.
-RollbackJournal::RollbackJournal(int file, const std::string &path)
+RollbackJournal::RollbackJournal(int file, const std::string &path, int replacement)
     : Directory(OpenStateDirectory(true)) {
   std::string named;
   try {
@@ -236,10 +299,18 @@ RollbackJournal::RollbackJournal(int file, const std::string &path)
         throw InOutError(SharingViolation);
       ThrowLastError("flock", JournalPath(named));
     }
-    Header header{
-        Magic,      0, status.st_dev, status.st_ino, static_cast<std::uint64_t>(status.st_size),
-        path.size()};
-    const std::string start = StartOf(header, path);
+    const auto newLength = static_cast<std::uint64_t>(StatusOf(replacement).st_size);
+    const std::string newStart =
+        ReadSome(replacement, 0, std::min<std::uint64_t>(KeptNewBytes, newLength));
+    Header header{Magic,
+                  0,
+                  status.st_dev,
+                  status.st_ino,
+                  static_cast<std::uint64_t>(status.st_size),
+                  newLength,
+                  path.size(),
+                  newStart.size()};
+    const std::string start = StartOf(header, path) + newStart;
     WriteAllAt(Journal, start.data(), start.size(), 0, JournalPath(named));
     header.Checksum = Hash(HashStart, start.data(), start.size());
     std::uint64_t at = start.size();

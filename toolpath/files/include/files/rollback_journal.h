@@ -11,8 +11,8 @@ namespace korvane {
 // user's state directory ($XDG_STATE_HOME/korvane, by default
 // ~/.local/state/korvane, the user's own and no one else's to write) under
 // "<device>-<inode>.journal": a header (a magic, the file's absolute path,
-// its device and inode, the old length, a checksum of the header and the
-// bytes) and the old bytes. The journal is written under a temporary name,
+// its device and inode, the old and the new length, a checksum of the
+// header and the bytes), the new program's first 16 KiB and the old bytes. The journal is written under a temporary name,
 // synced, renamed into place and its directory synced before the file's
 // first byte may change; it is locked (flock) while its maker lives, so
 // that a live run's journal is never taken for a cut-off one. Every failure
@@ -20,8 +20,8 @@ namespace korvane {
 class RollbackJournal {
 public:
   // Keeps every byte of `file` (open for reading and writing) in a journal
-  // for the file at `path`.
-  RollbackJournal(int file, const std::string &path);
+  // for the file at `path`, which `replacement`'s bytes are to go over.
+  RollbackJournal(int file, const std::string &path, int replacement);
   ~RollbackJournal();
   RollbackJournal(const RollbackJournal &) = delete;
   RollbackJournal &operator=(const RollbackJournal &) = delete;
@@ -57,8 +57,10 @@ int UnnamedScratchFile();
 // write over its old program back, from the journals the user's state
 // directory holds, and returns their paths. A journal is rolled back only
 // when it is whole, no live run holds it, and its file is still the one it
-// was made for and may be locked; a torn journal, or one whose file is
-// gone, is removed and no file is touched.
+// was made for, holds what a cut-off run left and may be locked; a torn
+// journal, or one whose file is gone from its disk or holds other bytes
+// now, is removed and no file is touched; one whose file is out of reach
+// (its disk not mounted) stays for a later start.
 std::vector<std::string> RollBackCutOffRuns() noexcept;
 
 } // namespace korvane
