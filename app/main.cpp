@@ -14,21 +14,34 @@
 #include "files/output_file.h"
 #include "files/rollback_journal.h"
 
+namespace {
+
+// Gives the files that cut-off runs had begun to write over their old
+// programs back, and says so.
+void RollBackAndTell() {
+  for (const std::string &path : korvane::RollBackCutOffRuns())
+    std::fprintf(stderr,
+                 "korvane: %s: a run that was cut off had begun to write over it; its old "
+                 "program is back.\n",
+                 path.c_str());
+}
+
+} // namespace
+
+// The commands that write or read a program find it as a whole one first;
+// the window's program rolls back for itself, and says so in its window.
 int main(int argc, char *argv[]) {
   korvane::KeepStandardDescriptorsTaken();
   korvane::IgnoreWriteSignals();
   std::atexit(korvane::AbandonUnfinishedFiles);
-  // The window's program rolls back for itself, and says so in its window.
   if (argc > 1 && std::strcmp(argv[1], "generate") == 0) {
-    for (const std::string &path : korvane::RollBackCutOffRuns())
-      std::fprintf(stderr,
-                   "korvane: %s: a run that was cut off had begun to write over it; its old "
-                   "program is back.\n",
-                   path.c_str());
+    RollBackAndTell();
     return korvane::RunGenerateCommand(argc, argv);
   }
-  if (argc > 1 && std::strcmp(argv[1], "stats") == 0)
+  if (argc > 1 && std::strcmp(argv[1], "stats") == 0) {
+    RollBackAndTell();
     return korvane::RunStatsCommand(argc, argv);
+  }
   if (const std::optional<int> status = korvane::AnswerCommandLine(argc, argv))
     return *status;
   if (!korvane::DisplayNamed()) {

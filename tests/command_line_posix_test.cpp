@@ -111,28 +111,32 @@ TEST_F(CommandLinePosixTest, CancelSignalsStopARunInPlaceAndKillTheProgram) {
   CheckCancelSignals(true);
 }
 
-// A start of `korvane generate` first gives a file that a cut-off run had
-// begun to write over its old program back, and says so.
+// A start of `korvane generate` or `korvane stats` first gives a file that
+// a cut-off run had begun to write over its old program back, and says so.
 TEST_F(CommandLinePosixTest, AStartRollsBackWhatACutOffRunLeftAndSaysSo) {
   const testing::StateDirectory state;
-  WriteFile(ProgramFile::FileName, Previous);
   const std::string path = fs::absolute(ProgramFile::FileName).string();
-  const int file = open(ProgramFile::FileName, O_RDWR | O_CLOEXEC);
-  const int program = testing::UnnamedCopy(NewProgram);
-  {
-    const RollbackJournal cutOff(file, path, program);
-    ASSERT_EQ(pwrite(file, "G1 X1", 5, 0), 5);
+  for (const std::vector<std::string> &start :
+       {Command({"--help"}), std::vector<std::string>{KORVANE_PROGRAM, "stats", "--help"}}) {
+    WriteFile(ProgramFile::FileName, Previous);
+    const int file = open(ProgramFile::FileName, O_RDWR | O_CLOEXEC);
+    const int program = testing::UnnamedCopy(NewProgram);
+    {
+      const RollbackJournal cutOff(file, path, program);
+      ASSERT_EQ(pwrite(file, "G1 X1", 5, 0), 5);
+    }
+    close(program);
+    close(file);
+    const testing::ProgramResult result = RunProgram(start, Headless(Comma));
+    EXPECT_EQ(result.Status, Success) << start[1];
+    EXPECT_EQ(result.Error, "korvane: " + path +
+                                ": a run that was cut off had begun to write over it; its old "
+                                "program is back.\n")
+        << start[1];
+    EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous) << start[1];
+    EXPECT_EQ(state.Journals(), DirectoryListing{}) << start[1];
+    EXPECT_EQ(RunProgram(start, Headless(Comma)).Error, "") << start[1];
   }
-  close(program);
-  close(file);
-  const testing::ProgramResult result = RunProgram(Command({"--help"}), Headless(Comma));
-  EXPECT_EQ(result.Status, Success);
-  EXPECT_EQ(result.Error, "korvane: " + path +
-                              ": a run that was cut off had begun to write over it; its old "
-                              "program is back.\n");
-  EXPECT_EQ(ReadFile(ProgramFile::FileName), Previous);
-  EXPECT_EQ(state.Journals(), DirectoryListing{});
-  EXPECT_EQ(RunProgram(Command({"--help"}), Headless(Comma)).Error, "");
 }
 
 // The window's start rolls back too, before the window can start a run.
