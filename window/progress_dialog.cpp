@@ -52,7 +52,7 @@ bool RunProgressDialog::KeepRunning(double fractionDone) {
   // The events that are waiting: the press of "Mégse", a request to close
   // the window, the repaints.
   QCoreApplication::processEvents();
-  return !Stopped && !Dialog->wasCanceled();
+  return !Stopped;
 }
 
 // Not modal: a modal dialog would swallow the window manager's request to
@@ -75,6 +75,13 @@ void RunProgressDialog::Open(double fractionDone) {
   dialog->setAutoReset(false);
   dialog->setAutoClose(false);
   dialog->setValue(static_cast<int>(std::floor(fractionDone * Steps)));
+  // "Mégse", Escape and the dialog's close box stop the run, and the dialog
+  // goes with the run once its file is settled. Hidden first, as the dialog
+  // would hide itself, it would hold the run for as long as the system
+  // takes to hide a window: Wine's X11 driver waits up to two seconds for a
+  // window manager to take the window back, which none may ever do.
+  QObject::disconnect(dialog.get(), &QProgressDialog::canceled, dialog.get(), nullptr);
+  QObject::connect(dialog.get(), &QProgressDialog::canceled, [this] { Stop(); });
   dialog->forceShow();
   Dialog = std::move(dialog);
   // The window's keys are held, so the dialog takes them: Escape cancels.

@@ -13,9 +13,10 @@ namespace korvane {
 // Follows a run started from the window. A run that is still going after
 // half a second gets a progress dialog over the window, with a Hungarian
 // label, the share of the angle covered and a "Mégse" button that stops the
-// run; a shorter run never sees one. While the dialog is up the window takes
-// no input, but closing it stops the run (Stop), and the views show what has
-// been drawn so far, repainted a few times a second. The bar moves by whole
+// run (the dialog stays until the run has ended); a shorter run never sees
+// one. While the dialog is up the window takes no input, but closing it
+// stops the run (Stop), and the views show what has been drawn so far,
+// repainted a few times a second. The bar moves by whole
 // percents and at most once a second, so that a screen reader speaks the
 // dialog first and then no more than a percentage a second; it is named
 // after the label, which is linked to it. Its times are read from a steady
