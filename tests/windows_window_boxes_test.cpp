@@ -224,5 +224,35 @@ TEST(WindowBoxes, SystemBoxesOwnedByTheWindow) {
   }
 }
 
+// The main window as the system shows it: its frame's top-left corner at
+// (113, 171), a client area of 751 x 479, a title bar with the system menu
+// and the close box, no minimise or maximise box, no sizing border; a
+// dialog's frame without an icon of its own, so that no icon shows in the
+// title bar, while the program's file holds the icon that the taskbar and
+// the Start menu show.
+TEST(WindowBoxes, MainWindowFrame) {
+  StartedKorvane korvane(KORVANE_WINDOW_PROGRAM);
+  ASSERT_TRUE(korvane.Started);
+  ASSERT_TRUE(korvane.Opened());
+  RECT frame{};
+  ASSERT_TRUE(GetWindowRect(korvane.Main, &frame));
+  EXPECT_EQ(frame.left, 113);
+  EXPECT_EQ(frame.top, 171);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(korvane.Main, &client));
+  EXPECT_EQ(client.right, 751);
+  EXPECT_EQ(client.bottom, 479);
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(korvane.Main, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+  const auto extended = static_cast<DWORD>(GetWindowLongPtrW(korvane.Main, GWL_EXSTYLE));
+  EXPECT_NE(extended & WS_EX_DLGMODALFRAME, 0u);
+  for (const WPARAM kind : {ICON_SMALL, ICON_BIG})
+    EXPECT_EQ(SendMessageW(korvane.Main, WM_GETICON, kind, 0), 0) << "icon kind " << kind;
+  EXPECT_EQ(GetClassLongPtrW(korvane.Main, GCLP_HICONSM), 0u);
+  EXPECT_EQ(GetClassLongPtrW(korvane.Main, GCLP_HICON), 0u);
+  EXPECT_GE(ExtractIconExW(Wide(KORVANE_WINDOW_PROGRAM).c_str(), -1, nullptr, nullptr, 0), 1u);
+}
+
 } // namespace
 } // namespace korvane

@@ -25,6 +25,7 @@
 #include "window/contrast.h"
 #include "window/pass_colors.h"
 #include "window/standard_font.h"
+#include "window/window_frame.h"
 
 namespace korvane {
 namespace {
@@ -442,7 +443,8 @@ void TForm1::showEvent(QShowEvent *event) {
   if (Placed || screen() == nullptr)
     return;
   Placed = true;
-  move(PlaceOnScreen(ScreenPosition, frameGeometry().size(), screen()->availableGeometry()));
+  UseDialogFrame(*this);
+  MoveFrame(*this, PlaceOnScreen(ScreenPosition, FrameSize(*this), screen()->availableGeometry()));
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
