@@ -235,10 +235,13 @@ const Answer Answers[] = {
      {},
      "I/O error 32",
      false},
+    // In place, the first write is the program's into its replacement, the
+    // second the old bytes' into their copy aside, the third the program's
+    // over the file.
     {"a part locked by another program met by a write in place",
      Scenarios[2],
      "WriteFile",
-     2,
+     3,
      ERROR_LOCK_VIOLATION,
      {},
      "I/O error 32",
@@ -254,7 +257,7 @@ const Answer Answers[] = {
     {"a full disk, over an existing file",
      Scenarios[1],
      "WriteFile",
-    1,
+     1,
      ERROR_DISK_FULL,
      {},
      "I/O error 112",
@@ -262,7 +265,7 @@ const Answer Answers[] = {
     {"a full disk, in place",
      Scenarios[2],
      "WriteFile",
-     2,
+     3,
      ERROR_DISK_FULL,
      {},
      "I/O error 112",
@@ -491,11 +494,12 @@ struct FullFromTheSecondWrite {
 };
 
 // Old bytes that cannot go back into a file written in place are kept under
-// a name of their own, which the error gives.
+// a name of their own, which the error gives. The program is copied over the
+// file in blocks of a MiB, so that its second block meets the full disk.
 TEST(WindowsFileFaults, OldBytesThatCannotGoBackAreKeptWhereTheErrorSays) {
   ScratchDirectory scratch;
   PutOldFile(Scenarios[2]);
-  const std::string program = Program(40'000);
+  const std::string program = Program(100'000);
   std::string error;
   {
     const testing::CallsInUse full(FullFromTheSecondWrite::Calls());
@@ -526,8 +530,9 @@ TEST(WindowsFileFaults, OldBytesThatCannotGoBackAreKeptWhereTheErrorSays) {
 
 // The new bytes are flushed before anything gives them the name, and the
 // replacement is closed (ReplaceFileW opens it unshared); the move to a new
-// name is written through. In place, the flush ends the run; an abandoned
-// file's old bytes are flushed before the run ends.
+// name is written through. In place, the program goes into a replacement
+// too and is copied over the file at the end, the flush of the file ending
+// the run; an abandoned run leaves the file untouched.
 TEST(WindowsFileFaults, SuccessfulRunFlushesTheNewBytesBeforeTheyTakeTheName) {
   const struct {
     const char *Name;
@@ -548,12 +553,9 @@ TEST(WindowsFileFaults, SuccessfulRunFlushesTheNewBytesBeforeTheyTakeTheName) {
       {"in place",
        Scenarios[2],
        false,
-       {"WriteFile quelm.tap", "FlushFileBuffers quelm.tap", "CloseHandle quelm.tap"}},
-      {"in place, abandoned",
-       Scenarios[2],
-       true,
-       {"WriteFile quelm.tap", "SetEndOfFile quelm.tap", "FlushFileBuffers quelm.tap",
-        "CloseHandle quelm.tap"}},
+       {"WriteFile replacement", "SetEndOfFile quelm.tap", "WriteFile quelm.tap",
+        "FlushFileBuffers quelm.tap", "CloseHandle replacement", "CloseHandle quelm.tap"}},
+      {"in place, abandoned", Scenarios[2], true, {}},
   };
   for (const auto &row : rows) {
     ScratchDirectory scratch;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <windows.h>
 
 #include "files/free_space.h"
@@ -295,43 +296,62 @@ TEST(WindowsOutputFile, EveryEndingShortOfCloseLeavesTheDirectoryAsItWas) {
   }
 }
 
-// A run killed while it writes (here this test program, started again to
-// write and be terminated) leaves the old file as it was and its hidden
-// replacement, which the next run removes; the next run leaves what is not
-// such a leftover of an ended process.
-TEST(WindowsOutputFile, NextRunRemovesTheLeftoversOfKilledRuns) {
-  ScratchDirectory scratch;
-  WriteFile("out.tap", Old);
+// Starts this test program again to write "out.tap" and terminates it once
+// a file of the directory has grown to a thousand bytes; returns that
+// file's name and the process's number (none where it could not start).
+std::pair<std::string, DWORD> KilledWhileItWrites() {
   wchar_t program[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(program) +
                          L"\" --gtest_also_run_disabled_tests "
                          L"--gtest_filter=WindowsOutputFile.DISABLED_WritesUntilKilled";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &child));
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &child))
+    return {"", 0};
   // Sizes only: the child may be writing or removing what is listed.
-  std::string leftover;
+  std::string growing;
   testing::Soon([&] {
     for (const auto &entry : std::filesystem::directory_iterator(".")) {
       std::error_code gone;
       const std::string name = entry.path().filename().string();
-      if (name != "out.tap" && std::filesystem::file_size(entry.path(), gone) >= 1000 && !gone)
-        leftover = name;
+      if (std::filesystem::file_size(entry.path(), gone) >= 1000 && !gone)
+        growing = name;
     }
-    return !leftover.empty();
+    return !growing.empty();
   });
   TerminateProcess(child.hProcess, 9);
   WaitForSingleObject(child.hProcess, INFINITE);
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
-  ASSERT_EQ(leftover.rfind(".korvane." + std::to_string(child.dwProcessId) + ".", 0), 0u)
-      << leftover;
+  return {growing, child.dwProcessId};
+}
+
+// A run killed while it writes a file of two names leaves both as they
+// were, and nothing else: it wrote into a replacement that the system
+// removed as the run ended.
+TEST(WindowsOutputFile, KilledRunLeavesAFileWrittenInPlaceAsItWas) {
+  ScratchDirectory scratch;
+  WriteFile("out.tap", Old);
+  fs::create_hard_link("out.tap", "other.tap");
+  const auto [growing, process] = KilledWhileItWrites();
+  EXPECT_EQ(growing.rfind(".korvane." + std::to_string(process) + ".", 0), 0u) << growing;
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{"out.tap", Old}, {"other.tap", Old}}));
+}
+
+// A run killed while it writes leaves the old file as it was and its hidden
+// replacement, which the next run removes; the next run leaves what is not
+// such a leftover of an ended process.
+TEST(WindowsOutputFile, NextRunRemovesTheLeftoversOfKilledRuns) {
+  ScratchDirectory scratch;
+  WriteFile("out.tap", Old);
+  const auto [leftover, process] = KilledWhileItWrites();
+  ASSERT_EQ(leftover.rfind(".korvane." + std::to_string(process) + ".", 0), 0u) << leftover;
   EXPECT_EQ(ReadFile("out.tap"), Old);
 
-  const std::string dead = ".korvane." + std::to_string(child.dwProcessId) + ".";
+  const std::string dead = ".korvane." + std::to_string(process) + ".";
   const std::string running = ".korvane." + std::to_string(GetCurrentProcessId()) + ".0123456789ab";
   WriteFile(dead + "ba9876543210", "held open\r\n");
   WriteFile(dead + "notours", "other name\r\n");
@@ -374,7 +394,7 @@ TEST(WindowsOutputFile, AnotherUsersLeftoverIsNeverTouched) {
   }
 }
 
-// Run only by the test above, in a process of its own.
+// Run only by the two tests above, in a process of its own.
 TEST(WindowsOutputFile, DISABLED_WritesUntilKilled) {
   TextFile file("out.tap");
   const std::string text(1000, 'k');
@@ -415,9 +435,10 @@ TEST(WindowsOutputFile, StandardOutputAndDevicesAreWrittenWhereTheyStand) {
   EXPECT_EQ(ListDirectory().size(), 1u);
 }
 
-// The free space the directory's volume reports, plus, for a file written
-// in place, the bytes its old content holds on the disk.
-TEST(WindowsOutputFile, SpaceCountsAnOldFileOnlyWhereItIsWrittenInPlace) {
+// The free space the directory's volume reports, for a new file, a file
+// replaced and one written in place alike: the old file's bytes stay on the
+// disk until the whole new program is there.
+TEST(WindowsOutputFile, SpaceIsTheFreeSpaceOfTheFilesVolume) {
   ScratchDirectory scratch;
   static std::wstring asked;
   SystemCalls calls = LibraryCalls();
@@ -435,14 +456,7 @@ TEST(WindowsOutputFile, SpaceCountsAnOldFileOnlyWhereItIsWrittenInPlace) {
   WriteFile("out.tap", std::string(100'000, 'o'));
   EXPECT_EQ(SpaceForFile("out.tap"), 1'000'000u);
   fs::create_hard_link("out.tap", "other.tap");
-  const HANDLE file = CreateFileW(L"out.tap", 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  FILE_STANDARD_INFO standard{};
-  GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard);
-  CloseHandle(file);
-  ASSERT_GE(standard.AllocationSize.QuadPart, 100'000);
-  EXPECT_EQ(SpaceForFile("out.tap"),
-            1'000'000u + static_cast<std::uint64_t>(standard.AllocationSize.QuadPart));
+  EXPECT_EQ(SpaceForFile("out.tap"), 1'000'000u);
 }
 
 TEST(WindowsOutputFile, SpaceOfAVolumeThatCannotBeAskedIsUnknown) {

@@ -9,16 +9,12 @@ namespace korvane {
 FileStatus StatusOf(FileHandle file) {
   BY_HANDLE_FILE_INFORMATION information{};
   Check("GetFileInformationByHandle", Calls().GetFileInformationByHandle(file, &information));
-  FILE_STANDARD_INFO standard{};
-  Check("GetFileInformationByHandleEx",
-        Calls().GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard));
   FileStatus status;
   status.Attributes = information.dwFileAttributes;
   status.Volume = information.dwVolumeSerialNumber;
   status.Index =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   status.Links = information.nNumberOfLinks;
-  status.Allocated = static_cast<std::uint64_t>(standard.AllocationSize.QuadPart);
   return status;
 }
 

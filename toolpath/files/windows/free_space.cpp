@@ -3,22 +3,13 @@
 
 #include "files/file_target.h"
 #include "files/system_calls.h"
-#include "runtime/extended.h"
 
 namespace korvane {
-namespace {
-
-// A file written in place frees its clusters when it is cut short; one that
-// is replaced keeps them until the new file has its name.
-Extended BytesFreedInPlace(const FileTarget &target) {
-  if (target.Kind != TargetKind::Regular || target.Way != WriteWay::InPlace)
-    return 0;
-  return static_cast<Extended>(target.Status.Allocated);
-}
-
-} // namespace
 
 // The space available to this user (within a disk quota, where one holds).
+// The old file's clusters are not counted: a file replaced keeps them until
+// the new one has its name, and one written in place until its program,
+// written whole beside it first, is copied over it.
 std::uint64_t SpaceForFile(const char *name) {
   const FileTarget target = LocateTarget(name);
   if (target.Kind != TargetKind::New && target.Kind != TargetKind::Regular)
@@ -28,9 +19,7 @@ std::uint64_t SpaceForFile(const char *name) {
   if (!Calls().GetDiskFreeSpaceExW(target.Directory.c_str(), &available, &total, nullptr) ||
       total.QuadPart == 0)
     return UnknownSpace;
-  const Extended space = static_cast<Extended>(available.QuadPart) + BytesFreedInPlace(target);
-  return space >= static_cast<Extended>(UnknownSpace) ? UnknownSpace
-                                                      : static_cast<std::uint64_t>(space);
+  return available.QuadPart >= UnknownSpace ? UnknownSpace : available.QuadPart;
 }
 
 } // namespace korvane

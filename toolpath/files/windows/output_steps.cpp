@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "files/call_check.h"
 #include "files/file_identity.h"
@@ -69,7 +70,7 @@ void CloseQuietly(FileHandle &file) noexcept {
 
 // The handle the bytes go to.
 FileHandle Handle(const OutputHandles &held, WriteWay way) {
-  return way == WriteWay::Replace ? held.New->Handle() : held.File;
+  return way == WriteWay::Stream ? held.File : held.New->Handle();
 }
 
 // The clusters of the old bytes stay the file's while it is open, so that
@@ -104,6 +105,39 @@ FileHandle *ClaimNameNow(OutputHandles &held, const FileTarget &target) {
     throw InOutError(SharingViolation);
   Claim(held.Newcomer, status);
   return &held.Newcomer;
+}
+
+// Writes everything `from` holds, read from its start, at `to`'s place.
+void CopyWhole(HANDLE from, HANDLE to) {
+  Check("SetFilePointerEx", Calls().SetFilePointerEx(from, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+  constexpr DWORD Block = 1 << 20;
+  std::vector<char> block(Block);
+  for (;;) {
+    DWORD got = 0;
+    Check("ReadFile", Calls().ReadFile(from, block.data(), Block, &got, nullptr));
+    if (got == 0)
+      return;
+    for (DWORD done = 0; done < got;) {
+      DWORD written = 0;
+      Check("WriteFile", Calls().WriteFile(to, block.data() + done, got - done, &written, nullptr));
+      if (written == 0)
+        throw CallFailure("WriteFile", ERROR_WRITE_FAULT);
+      done += written;
+    }
+  }
+}
+
+// The old bytes go aside, then the new ones over them from the file's
+// start, and the file is flushed; a failure on the way leaves the old ones
+// to be put back (Discard).
+void CopyIntoPlace(OutputHandles &held) {
+  held.Saved.emplace(held.File);
+  Check("SetFilePointerEx",
+        Calls().SetFilePointerEx(held.File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+  Check("SetEndOfFile", Calls().SetEndOfFile(held.File));
+  KeepRoomForTheOldBytes(held);
+  CopyWhole(held.New->Handle(), held.File);
+  Check("FlushFileBuffers", Calls().FlushFileBuffers(held.File));
 }
 
 void CloseAll(OutputHandles &held) noexcept {
@@ -149,14 +183,13 @@ bool OutputFile::OpenReplacement() {
   return true;
 }
 
+// The run writes into a replacement beside the file, which is left as it
+// is until the program is whole (Publish): a run stopped or killed
+// meanwhile leaves it as it was.
 void OutputFile::OpenInPlace() {
   Held.File = OpenShutToWriters(Target.Path, true);
   Claim(Held.File, Target.Status);
-  Held.Saved.emplace(Held.File);
-  Check("SetFilePointerEx",
-        Calls().SetFilePointerEx(Held.File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
-  Check("SetEndOfFile", Calls().SetEndOfFile(Held.File));
-  KeepRoomForTheOldBytes(Held);
+  Held.New.emplace(Target.Directory, ReplacementUse::CopiedFrom);
 }
 
 // A stream's reader is waited for inside WriteFile; only a stream that
@@ -186,24 +219,26 @@ bool OutputFile::Untouched(std::uint64_t length) const {
   Check("GetFileInformationByHandleEx",
         Calls().GetFileInformationByHandleEx(Handle(Held, Target.Way), FileStandardInfo, &written,
                                              sizeof written));
-  const bool untouched = static_cast<std::uint64_t>(written.EndOfFile.QuadPart) == length;
+  const bool untouched =
+      static_cast<std::uint64_t>(written.EndOfFile.QuadPart) == length && Held.New->StillNamed();
   if (Target.Way == WriteWay::Replace)
-    return untouched && Held.New->StillNamed();
+    return untouched;
   return untouched && StillNamed(Held.File, Target.Path);
 }
 
+// A file written in place is flushed once its new bytes are copied in
+// (Publish).
 void OutputFile::Sync() {
   if (Target.Way == WriteWay::Replace)
     Held.New->Sync(Target.Kind == TargetKind::Regular ? &Target.Status : nullptr);
-  else
-    Check("FlushFileBuffers", Calls().FlushFileBuffers(Held.File));
 }
 
-// A file written in place holds its new bytes already.
 void OutputFile::Publish() {
   if (Target.Way == WriteWay::Replace) {
     FileHandle *held = ClaimNameNow(Held, Target);
     Held.New->Commit(Target.Path, held);
+  } else {
+    CopyIntoPlace(Held);
   }
 }
 

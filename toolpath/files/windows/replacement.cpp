@@ -24,14 +24,18 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 // The killed runs' leftovers go first, then a fresh name, hidden and
 // temporary until it is whole. Other programs may read it, nobody else write,
 // rename or remove it.
-Replacement::Replacement(const std::wstring &directory) {
+Replacement::Replacement(const std::wstring &directory, ReplacementUse use) : Use(use) {
   RemoveLeftBehind(directory);
+  const bool copied = use == ReplacementUse::CopiedFrom;
+  const DWORD access = GENERIC_READ | GENERIC_WRITE | (copied ? DELETE : 0);
+  const DWORD share = FILE_SHARE_READ | (copied ? FILE_SHARE_DELETE : 0);
+  const DWORD flags =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | (copied ? FILE_FLAG_DELETE_ON_CLOSE : 0);
   constexpr int Tries = 100;
   for (int tried = 1; File == nullptr; ++tried) {
     const std::wstring path = directory + ReplacementName();
     const HANDLE file =
-        Calls().CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        Calls().CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       File = file;
       Path = path;
@@ -105,7 +109,7 @@ void Replacement::Discard() noexcept {
   if (File != nullptr)
     Calls().CloseHandle(File);
   File = nullptr;
-  if (!Path.empty())
+  if (!Path.empty() && Use == ReplacementUse::TakesTheName)
     Calls().DeleteFileW(Path.c_str());
   Path.clear();
 }

@@ -14,8 +14,6 @@ struct FileStatus {
   std::uint32_t Volume = 0;
   std::uint64_t Index = 0;
   std::uint32_t Links = 0;
-  // The bytes it holds on the disk.
-  std::uint64_t Allocated = 0;
 };
 
 // Whether two looks saw the same file (volume and file index).

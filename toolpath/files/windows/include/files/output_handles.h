@@ -16,10 +16,12 @@ namespace korvane {
 // A replacement takes the name after its bytes were flushed to the disk:
 // over the old file with ReplaceFileW (which keeps the old file's
 // attributes, ACLs and streams), to a new name with MoveFileExW written
-// through. A file of more than one hard link is written in place: its old
-// bytes are kept aside first and put back on every ending short of the
-// commit. A stream is written with WriteFile, which writes bytes as they
-// are: no line ends are changed.
+// through. A file of more than one hard link is written in place: the run
+// writes into a replacement too, which the system removes as it is closed,
+// and only the commit copies its bytes over the file's, having kept the old
+// ones aside, which go back where the copy fails; a run stopped or killed
+// before the commit leaves the file as it was. A stream is written with WriteFile, which writes
+// bytes as they are: no line ends are changed.
 //
 // For the whole run the old file is held open shut to other writers: other
 // programs may read it, none may write it. A file another program has open

@@ -13,11 +13,18 @@ namespace korvane {
 // own (see ReplacementName), created new so it cannot take another file's
 // place, and shut to every other writer. Destroyed uncommitted, it is
 // removed. Every failure throws InOutError.
+//
+// One whose bytes are only copied into a file written in place never takes
+// a name: the system removes it as it is closed, also when the run is
+// killed.
+enum class ReplacementUse { TakesTheName, CopiedFrom };
+
 class Replacement {
 public:
   // Creates it in the directory (a path that ends in a separator), after
   // removing what killed runs left there.
-  explicit Replacement(const std::wstring &directory);
+  explicit Replacement(const std::wstring &directory,
+                       ReplacementUse use = ReplacementUse::TakesTheName);
   ~Replacement();
   Replacement(const Replacement &) = delete;
   Replacement &operator=(const Replacement &) = delete;
@@ -43,6 +50,7 @@ private:
 
   std::wstring Path;
   FileHandle File = nullptr;
+  ReplacementUse Use;
 };
 
 } // namespace korvane
