@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "files/rollback_journal.h"
 #include "generation/program_file.h"
@@ -104,6 +105,23 @@ protected:
   std::string whole;
 };
 
+// A cut between the exchange of the names and the old file's removal that
+// finds the disk's log flushed meanwhile (by its own timer) leaves the old
+// program under the run's hidden name, which the next run sweeps once the
+// machine is up again and the run's process gone (here it is this one, so
+// the copy is taken away by hand, after checking it is such a copy).
+void DropTheRunsHiddenCopy(testing::DirectoryListing &left, const std::string &whole) {
+  const std::string hidden = ".korvane." + std::to_string(getpid()) + ".";
+  for (auto entry = left.begin(); entry != left.end();) {
+    if (entry->first.rfind(hidden, 0) == 0 && (entry->second == Previous || entry->second == whole)) {
+      fs::remove(fs::path("disk") / entry->first);
+      entry = left.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+}
+
 TEST_F(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
   const struct {
     const char *Call; // "" : after the run
@@ -124,7 +142,8 @@ TEST_F(PowerCut, LeavesTheOldProgramOrTheWholeNewOne) {
       disk.CutPower();
     fs::current_path(scratch.Path());
     ASSERT_TRUE(disk.MountAgain()) << where;
-    const testing::DirectoryListing left = testing::ListDirectory("disk");
+    testing::DirectoryListing left = testing::ListDirectory("disk");
+    DropTheRunsHiddenCopy(left, whole);
     ASSERT_EQ(left.size(), 1u) << where;
     const std::string &bytes = left.begin()->second;
     EXPECT_EQ(left.begin()->first, ProgramFile::FileName) << where;
