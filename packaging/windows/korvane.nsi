@@ -44,6 +44,10 @@ ShowUninstDetails nevershow
 !insertmacro MUI_LANGUAGE "Hungarian"
 LangString RUN_KORVANE ${LANG_ENGLISH} "Run Korvane"
 LangString RUN_KORVANE ${LANG_HUNGARIAN} "A Korvane indítása"
+; The Start-menu entry's description, which Windows shows as its tooltip:
+; where the program goes.
+LangString MENU_DESCRIPTION ${LANG_ENGLISH} "Writes quelm.tap into your Documents folder"
+LangString MENU_DESCRIPTION ${LANG_HUNGARIAN} "A quelm.tap fájlt a Dokumentumok mappába írja"
 
 ; setup.exe's version resource, which its Properties page shows.
 VIProductVersion "${VERSION}.0"
@@ -102,7 +106,8 @@ Section "Korvane"
   ; Started from the menu, Korvane writes quelm.tap into the user's
   ; Documents folder, the shortcut's working directory.
   SetOutPath "$DOCUMENTS"
-  CreateShortCut "${MENU_ENTRY}" "$INSTDIR\korvane-window.exe" "" "$INSTDIR\korvane-window.exe" 0
+  CreateShortCut "${MENU_ENTRY}" "$INSTDIR\korvane-window.exe" "" "$INSTDIR\korvane-window.exe" 0 \
+    SW_SHOWNORMAL "" "$(MENU_DESCRIPTION)"
   SetOutPath "$INSTDIR"
   CreateShortCut "${README_ENTRY}" "$INSTDIR\README.txt"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
