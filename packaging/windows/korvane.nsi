@@ -4,7 +4,7 @@
 ; the system's language is, a Start-menu entry with the icon and one for
 ; the README, and an uninstaller that takes everything away again. Built
 ; by scripts/korvane windows with
-;   makensis -DVERSION=<version> -DSTAGE=<installed tree> -DFILES=<list> -DREADME=<README.md> -DOUTFILE=<setup.exe> korvane.nsi
+;   makensis -DVERSION=<version> -DSTAGE=<installed tree> -DFILES=<list> -DREADME=<README.txt> -DOUTFILE=<setup.exe> korvane.nsi
 ; where the list (packaging/windows/file-list) names each installed file
 ; and directory, so that the uninstaller removes those and nothing else.
 Unicode true
