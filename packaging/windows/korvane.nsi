@@ -164,7 +164,12 @@ FunctionEnd
 ; at most), and then itself. The folder goes only when it is empty. (Run
 ; in place, with _?=, it is the uninstaller and the installation folder.)
 !define CLEANUP_SCRIPT "$TEMP\Korvane-uninstall-cleanup.cmd"
+Var cleanupStarted
 Function un.RemoveTemporaryCopy
+  ${If} $cleanupStarted == 1
+    Return
+  ${EndIf}
+  StrCpy $cleanupStarted 1
   FileOpen $0 "${CLEANUP_SCRIPT}" w
   FileWrite $0 '@echo off$\r$\nset tries=0$\r$\n:again$\r$\n'
   FileWrite $0 'del /f /q "$EXEPATH" >nul 2>&1$\r$\nrd "$EXEDIR" >nul 2>&1$\r$\n'
@@ -187,5 +192,12 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Call un.RemoveCreatedFolders
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  Call un.RemoveTemporaryCopy
+  ; By its pages the uninstaller ends when its window closes (below).
+  ${If} ${Silent}
+    Call un.RemoveTemporaryCopy
+  ${EndIf}
 SectionEnd
+
+Function un.onGUIEnd
+  Call un.RemoveTemporaryCopy
+FunctionEnd
