@@ -165,6 +165,7 @@ FunctionEnd
 ; in place, with _?=, it is the uninstaller and the installation folder.)
 !define CLEANUP_SCRIPT "$TEMP\Korvane-uninstall-cleanup.cmd"
 Var cleanupStarted
+Var uninstalled
 Function un.RemoveTemporaryCopy
   ${If} $cleanupStarted == 1
     Return
@@ -192,12 +193,17 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Call un.RemoveCreatedFolders
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  StrCpy $uninstalled 1
   ; By its pages the uninstaller ends when its window closes (below).
   ${If} ${Silent}
     Call un.RemoveTemporaryCopy
   ${EndIf}
 SectionEnd
 
+; Only after uninstalling: cancelled, the uninstaller leaves everything as
+; it was.
 Function un.onGUIEnd
-  Call un.RemoveTemporaryCopy
+  ${If} $uninstalled == 1
+    Call un.RemoveTemporaryCopy
+  ${EndIf}
 FunctionEnd
