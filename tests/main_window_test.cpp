@@ -315,7 +315,7 @@ TEST_F(MainWindowTest, PressDrawsAllFourViewsAndWritesTheFile) {
   EXPECT_EQ(file.substr(file.size() - 5), "M30\r\n");
   // The figures after the points are checked against the file in
   // CommandLineTest.WindowTellsTheSeedAndTheFiguresOfItsRun.
-  EXPECT_TRUE(Spoken(Form).startsWith("Kész: " + QDir::current().absoluteFilePath("quelm.tap") +
+  EXPECT_TRUE(Spoken(Form).startsWith("Kész: " + QDir::toNativeSeparators(QDir::current().absoluteFilePath("quelm.tap")) +
                                       ", 26,4 kB, 1 054 pont; Mag: " + QString::number(FixedSeed) +
                                       " "))
       << Spoken(Form).toStdString();
@@ -541,7 +541,7 @@ TEST_F(MainWindowTest, LongRunShowsProgressAndStopsAtOnceOnCancel) {
   EXPECT_EQ(testing::ListDirectory(),
             (testing::DirectoryListing{{ProgramFile::FileName, Previous}}));
   EXPECT_EQ(Spoken(Form).toStdString(),
-            ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " maradt a régi")
+            ("Megszakítva: " + QDir::toNativeSeparators(QDir::current().absoluteFilePath("quelm.tap")) + " maradt a régi")
                 .toStdString());
   EXPECT_GT(CountColor(*Picture(1), Blue), 100);
 }
@@ -558,7 +558,7 @@ TEST_F(MainWindowTest, StoppedRunWithoutAnOldFileSaysNoneWasMade) {
   Press();
   EXPECT_TRUE(testing::ListDirectory().empty());
   EXPECT_EQ(Spoken(Form).toStdString(),
-            ("Megszakítva: " + QDir::current().absoluteFilePath("quelm.tap") + " nem készült el")
+            ("Megszakítva: " + QDir::toNativeSeparators(QDir::current().absoluteFilePath("quelm.tap")) + " nem készült el")
                 .toStdString());
 }
 

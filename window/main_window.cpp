@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QPalette>
@@ -129,9 +130,10 @@ TImage *MakeImage(QWidget *parent, const PlaneViews &views, PlaneView view, QPoi
 void Invert(bool &flag) { flag = !flag; }
 
 // A finished run in a few words: the file and all the points it holds.
-// The file's whole path, as a listener needs it to find the file.
+// The file's whole path, as a listener needs it to find the file, written as
+// the system writes paths (on Windows: C:\Users\…\Documents\quelm.tap).
 QString WholePath(const std::string &fileName) {
-  return QFileInfo(QFile::decodeName(fileName.c_str())).absoluteFilePath();
+  return QDir::toNativeSeparators(QFileInfo(QFile::decodeName(fileName.c_str())).absoluteFilePath());
 }
 
 // A count with its thousands apart: "8 641 689".
