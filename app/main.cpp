@@ -13,6 +13,7 @@
 #include "cli/stats_command_line.h"
 #include "files/output_file.h"
 #include "files/rollback_journal.h"
+#include "runtime/user_messages.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ namespace {
 // programs back, and says so.
 void RollBackAndTell() {
   for (const std::string &path : korvane::RollBackCutOffRuns())
-    std::fprintf(stderr,
-                 "korvane: %s: a run that was cut off had begun to write over it; its old "
-                 "program is back.\n",
-                 path.c_str());
+    std::fputs(korvane::CutOffRunUndoneLine(path).c_str(), stderr);
 }
 
 } // namespace

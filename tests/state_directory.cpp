@@ -28,6 +28,8 @@ StateDirectory::~StateDirectory() {
   fs::remove_all(Directory, ignored);
 }
 
+std::string StateDirectory::Environment() const { return "XDG_STATE_HOME=" + Directory.string(); }
+
 DirectoryListing StateDirectory::Journals() const {
   return fs::exists(Directory / "korvane") ? ListDirectory(Directory / "korvane")
                                            : DirectoryListing{};

@@ -8,9 +8,10 @@
 
 namespace korvane::testing {
 
-// A fresh directory that is the user's state directory ($XDG_STATE_HOME)
-// for the object's lifetime, so that the journals of files written in place
-// go to its korvane/ folder; removed afterwards.
+// A fresh directory that is the user's state directory ($XDG_STATE_HOME;
+// on Windows %LOCALAPPDATA%) for the object's lifetime, so that the journals
+// of files written in place go to its korvane/ folder (korvane\journals);
+// removed afterwards.
 class StateDirectory {
 public:
   StateDirectory();
@@ -20,8 +21,9 @@ public:
 
   const std::filesystem::path &Path() const { return Directory; }
   // The environment entry that gives a started program this directory.
-  std::string Environment() const { return "XDG_STATE_HOME=" + Directory.string(); }
-  // What Korvane's folder there holds (nothing when there is none).
+  std::string Environment() const;
+  // What Korvane's folder of journals there holds (nothing when there is
+  // none).
   DirectoryListing Journals() const;
 
 private:

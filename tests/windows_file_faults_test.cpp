@@ -15,10 +15,12 @@
 #include <windows.h>
 
 #include "files/in_out_error.h"
+#include "files/rollback_journal.h"
 #include "files/text_file.h"
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/scratch_directory.h"
+#include "tests/state_directory.h"
 #include "tests/windows_call_faults.h"
 
 namespace korvane {
@@ -128,6 +130,7 @@ void ExpectWholeOrOld(const Scenario &scenario, const FaultPlan &plan, const std
 class WindowsFileFaultsTest : public ::testing::TestWithParam<Scenario> {
 protected:
   ScratchDirectory Scratch;
+  testing::StateDirectory State;
 };
 
 TEST_P(WindowsFileFaultsTest, EveryFailedCallLeavesTheOldFileOrTheWholeNewOne) {
@@ -146,6 +149,7 @@ TEST_P(WindowsFileFaultsTest, EveryFailedCallLeavesTheOldFileOrTheWholeNewOne) {
     }
     reached = !plan.FailedCall().empty();
     ExpectWholeOrOld(scenario, plan, error, whole);
+    EXPECT_EQ(State.Journals().size(), 0u) << "call " << plan.FailAt << " (" << plan.FailedCall() << ")";
   }
   EXPECT_GT(calls, 15);
 }
@@ -412,7 +416,15 @@ TEST(WindowsFileFaults, FileSystemsThatCannotRemoveOpenFilesStillGetTheWholeFile
 std::vector<std::string> Recorded;
 std::set<HANDLE> WrittenHandles;
 
+bool EndsWith(const std::string &name, const std::string &end) {
+  return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
 std::string Called(const std::string &name) {
+  if (EndsWith(name, ".journal-new"))
+    return "new journal";
+  if (EndsWith(name, ".journal"))
+    return "journal";
   return name.rfind(".korvane.", 0) == 0 ? "replacement" : name;
 }
 
@@ -458,14 +470,17 @@ SystemCalls RecordingCalls() {
   return calls;
 }
 
-// The calls on the program's file and its replacement (not on the scratch
-// copy of a file written in place) from the first write on, one of each run
-// of equal calls.
+// The calls on the program's file, its replacement and the journal of a file
+// written in place (but the journal's close, which a file system may name
+// by either of its names) from the first write on, one of each run of equal
+// calls.
 std::vector<std::string> StoryOfTheWrites() {
   std::vector<std::string> story;
   for (const std::string &call : Recorded) {
-    const bool ours =
-        call.find(Name) != std::string::npos || call.find("replacement") != std::string::npos;
+    const bool journal = call.find("journal") != std::string::npos;
+    const bool ours = call.find(Name) != std::string::npos ||
+                      call.find("replacement") != std::string::npos ||
+                      (journal && call.rfind("CloseHandle", 0) != 0);
     const bool begun = !story.empty() || call.rfind("WriteFile", 0) == 0;
     if (ours && begun && (story.empty() || story.back() != call))
       story.push_back(call);
@@ -493,18 +508,19 @@ struct FullFromTheSecondWrite {
   }
 };
 
-// Old bytes that cannot go back into a file written in place are kept under
-// a name of their own, which the error gives. The program is copied over the
-// file in blocks of a MiB, so that its second block meets the full disk.
-TEST(WindowsFileFaults, OldBytesThatCannotGoBackAreKeptWhereTheErrorSays) {
+// Old bytes that cannot go back into a file written in place at once stay
+// in its journal, which the error names and the next start puts back. The
+// program is copied over the file in blocks of a MiB, so that its second
+// block meets the full disk, which then refuses the old bytes too.
+TEST(WindowsFileFaults, OldBytesThatCannotGoBackStayInTheJournalForTheNextStart) {
   ScratchDirectory scratch;
+  testing::StateDirectory state;
   PutOldFile(Scenarios[2]);
   const std::string program = Program(100'000);
   std::string error;
   {
     const testing::CallsInUse full(FullFromTheSecondWrite::Calls());
-    // As a run does: a failed write abandons the file, which puts the old
-    // bytes back and says how that went.
+    // As a run does: a failed write abandons the file.
     error = testing::ErrorTextOf<InOutError>([&] {
       TextFile file(Name);
       try {
@@ -518,21 +534,25 @@ TEST(WindowsFileFaults, OldBytesThatCannotGoBackAreKeptWhereTheErrorSays) {
   }
   const std::string said = "I/O error 112. The old content could not be put back; it is kept in ";
   ASSERT_EQ(error.substr(0, said.size()), said);
-  const std::string name = error.substr(said.size());
-  const fs::path kept(std::u8string(name.begin(), name.end()));
-  // A name an earlier process of the same number left is passed over ("-2").
-  EXPECT_EQ(kept.filename().string().rfind(
-                "quelm.tap.korvane-old-" + std::to_string(GetCurrentProcessId()), 0),
-            0u);
-  EXPECT_EQ(ReadFile(kept), Previous);
-  fs::remove(kept);
+  const fs::path kept(error.substr(said.size()));
+  EXPECT_EQ(kept.parent_path(), state.Path() / "korvane" / "journals");
+  ASSERT_EQ(state.Journals().count(kept.filename().string()), 1u);
+  EXPECT_NE(ReadFile(Name), Previous);
+
+  const std::vector<std::string> rolledBack = RollBackCutOffRuns();
+  ASSERT_EQ(rolledBack.size(), 1u);
+  EXPECT_EQ(fs::path(rolledBack[0]).filename(), Name);
+  EXPECT_EQ(ListDirectory(), (DirectoryListing{{Name, Previous}, {OtherName, Previous}}));
+  EXPECT_EQ(state.Journals(), DirectoryListing{});
 }
 
 // The new bytes are flushed before anything gives them the name, and the
 // replacement is closed (ReplaceFileW opens it unshared); the move to a new
 // name is written through. In place, the program goes into a replacement
-// too and is copied over the file at the end, the flush of the file ending
-// the run; an abandoned run leaves the file untouched.
+// too and is copied over the file at the end, once the old bytes are in a
+// journal that is flushed and moved into place written through; the copy
+// is cut to its length and flushed; an abandoned run leaves the file
+// untouched.
 TEST(WindowsFileFaults, SuccessfulRunFlushesTheNewBytesBeforeTheyTakeTheName) {
   const struct {
     const char *Name;
@@ -553,7 +573,9 @@ TEST(WindowsFileFaults, SuccessfulRunFlushesTheNewBytesBeforeTheyTakeTheName) {
       {"in place",
        Scenarios[2],
        false,
-       {"WriteFile replacement", "SetEndOfFile quelm.tap", "WriteFile quelm.tap",
+       {"WriteFile replacement", "WriteFile new journal", "FlushFileBuffers new journal",
+        "MoveFileExW new journal to journal, written through", "WriteFile quelm.tap",
+        "SetEndOfFile quelm.tap",
         "FlushFileBuffers quelm.tap", "CloseHandle replacement", "CloseHandle quelm.tap"}},
       {"in place, abandoned", Scenarios[2], true, {}},
   };

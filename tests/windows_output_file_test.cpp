@@ -17,6 +17,7 @@
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/scratch_directory.h"
+#include "tests/state_directory.h"
 #include "tests/soon.h"
 #include "tests/windows_call_faults.h"
 
@@ -29,6 +30,10 @@ using testing::ListDirectory;
 using testing::ReadFile;
 using testing::ScratchDirectory;
 using testing::WriteFile;
+
+// The journals of the files these tests write in place go to a directory
+// of this program's own.
+const testing::StateDirectory State;
 
 constexpr const char *Old = "old\r\n";
 constexpr const char *New = "new\r\n";

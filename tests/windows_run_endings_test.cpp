@@ -17,6 +17,7 @@
 #include "tests/fixed_surroundings.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
+#include "tests/state_directory.h"
 #include "tests/windows_call_faults.h"
 
 namespace korvane {
@@ -92,6 +93,7 @@ protected:
   }
 
   ScratchDirectory Scratch;
+  testing::StateDirectory State;
   testing::RecordingMessages Messages;
 };
 

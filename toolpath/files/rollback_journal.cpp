@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
@@ -18,6 +17,7 @@
 #include "files/file_identity.h"
 #include "files/file_lock.h"
 #include "files/file_target.h"
+#include "files/journal_form.h"
 #include "files/system_calls.h"
 
 namespace korvane {
@@ -25,31 +25,9 @@ namespace {
 
 // The blocks copied, and hashed: whole ones but the last.
 constexpr std::size_t BlockBytes = 1 << 20;
-constexpr std::uint64_t Magic = 0x324c4e524a564b4fULL; // "OKVJRNL2"
-// How much of the new program's start the journal keeps, to know its file
-// again by what a cut-off run can have left in it.
-constexpr std::size_t KeptNewBytes = 16 << 10;
 constexpr const char *TornEnd = ".journal-new";
 
-// What stands before the path, the new program's start and the old bytes;
-// hashed with Checksum 0.
-struct Header {
-  std::uint64_t Magic, Checksum, Device, Inode, OldLength, NewLength, PathLength, KeptNew;
-};
-
-// A 64-bit hash (FNV-1a's constants), a word at a time.
-std::uint64_t Hash(std::uint64_t sum, const char *bytes, std::size_t length) {
-  for (std::uint64_t word; length > 0;
-       bytes += std::min<std::size_t>(length, 8), length -= std::min<std::size_t>(length, 8)) {
-    word = 0;
-    std::memcpy(&word, bytes, std::min<std::size_t>(length, 8));
-    sum = (sum ^ word) * 0x100000001b3ULL;
-    sum ^= sum >> 29;
-  }
-  return sum;
-}
-
-constexpr std::uint64_t HashStart = 0xcbf29ce484222325ULL;
+using Header = JournalHeader;
 
 std::string StateDirectoryPath() {
   const char *state = std::getenv("XDG_STATE_HOME");
@@ -160,19 +138,12 @@ std::string ReadSome(int from, std::uint64_t offset, std::uint64_t length) {
   return bytes;
 }
 
-std::string StartOf(const Header &header, const std::string &path) {
-  return std::string(reinterpret_cast<const char *>(&header), sizeof header) + path;
-}
-
 // A journal's header and path, when its form and length are a journal's
 // and its checksum is that of its header and bytes.
 bool ReadWhole(int journal, Header &header, std::string &path) {
   const struct stat status = StatusOf(journal);
   if (Calls().ReadAt(journal, &header, sizeof header, 0) != sizeof header ||
-      header.Magic != Magic || header.PathLength == 0 || header.PathLength > 4096 ||
-      header.KeptNew > KeptNewBytes ||
-      static_cast<std::uint64_t>(status.st_size) !=
-          sizeof header + header.PathLength + header.KeptNew + header.OldLength)
+      !HeaderFits(header, static_cast<std::uint64_t>(status.st_size)))
     return false;
   path.resize(header.PathLength);
   if (Calls().ReadAt(journal, path.data(), path.size(), sizeof header) !=
@@ -182,33 +153,23 @@ bool ReadWhole(int journal, Header &header, std::string &path) {
   Header hashed = header;
   hashed.Checksum = 0;
   const std::string start =
-      StartOf(hashed, path) + ReadSome(journal, sizeof header + path.size(), header.KeptNew);
-  std::uint64_t sum = Hash(HashStart, start.data(), start.size());
+      JournalStart(hashed, path) + ReadSome(journal, sizeof header + path.size(), header.KeptNew);
+  std::uint64_t sum = JournalHash(JournalHashStart, start.data(), start.size());
   ForEachBlock(journal, start.size(), header.OldLength,
-               [&](const char *bytes, std::size_t length) { sum = Hash(sum, bytes, length); });
+               [&](const char *bytes, std::size_t length) { sum = JournalHash(sum, bytes, length); });
   return sum == header.Checksum;
 }
 
-// Whether the file holds what a run cut off while it copied its new program
-// over the old one (or a start cut off while it put the old one back) can
-// have left: a length between the two programs', and at every place of its
-// start the new program's byte or the old one's. A file that another
-// program wrote since, under the same inode, holds other bytes.
-bool WhatACutOffRunLeft(int file, const struct stat &status, int journal, const Header &header) {
-  const auto length = static_cast<std::uint64_t>(status.st_size);
-  if (length < std::min(header.OldLength, header.NewLength) ||
-      length > std::max(header.OldLength, header.NewLength))
-    return false;
+// Whether the file holds what a cut-off run can have left (see
+// WhatACutOffRunLeft): a file that another program wrote since, under the
+// same inode, holds other bytes.
+bool LeftByACutOffRun(int file, const struct stat &status, int journal, const Header &header) {
   const std::uint64_t kept = sizeof header + header.PathLength;
-  const std::string newStart = ReadSome(journal, kept, header.KeptNew);
-  const std::string oldStart =
-      ReadSome(journal, kept + header.KeptNew, std::min<std::uint64_t>(KeptNewBytes, header.OldLength));
-  const std::string start = ReadSome(file, 0, KeptNewBytes);
-  for (std::size_t at = 0; at < start.size(); ++at)
-    if ((at >= newStart.size() || start[at] != newStart[at]) &&
-        (at >= oldStart.size() || start[at] != oldStart[at]))
-      return false;
-  return true;
+  return WhatACutOffRunLeft(
+      static_cast<std::uint64_t>(status.st_size), ReadSome(file, 0, KeptNewBytes), header,
+      ReadSome(journal, kept, header.KeptNew),
+      ReadSome(journal, kept + header.KeptNew,
+               std::min<std::uint64_t>(KeptNewBytes, header.OldLength)));
 }
 
 // Whether the file's directory is on the journal's disk: where it is not
@@ -245,7 +206,7 @@ Verdict RollBackFrom(int journal, std::string &path) {
     return sameDisk ? Verdict::Stale : Verdict::Later;
   if (!LockBothWays(file.Get()))
     return Verdict::Later;
-  if (!WhatACutOffRunLeft(file.Get(), status, journal, header))
+  if (!LeftByACutOffRun(file.Get(), status, journal, header))
     return sameDisk ? Verdict::Stale : Verdict::Later;
   CopyOver(journal, sizeof header + path.size() + header.KeptNew, file.Get(), header.OldLength);
   return Verdict::RolledBack;
@@ -302,7 +263,7 @@ RollbackJournal::RollbackJournal(int file, const std::string &path, int replacem
     const auto newLength = static_cast<std::uint64_t>(StatusOf(replacement).st_size);
     const std::string newStart =
         ReadSome(replacement, 0, std::min<std::uint64_t>(KeptNewBytes, newLength));
-    Header header{Magic,
+    Header header{JournalMagic,
                   0,
                   status.st_dev,
                   status.st_ino,
@@ -310,12 +271,12 @@ RollbackJournal::RollbackJournal(int file, const std::string &path, int replacem
                   newLength,
                   path.size(),
                   newStart.size()};
-    const std::string start = StartOf(header, path) + newStart;
+    const std::string start = JournalStart(header, path) + newStart;
     WriteAllAt(Journal, start.data(), start.size(), 0, JournalPath(named));
-    header.Checksum = Hash(HashStart, start.data(), start.size());
+    header.Checksum = JournalHash(JournalHashStart, start.data(), start.size());
     std::uint64_t at = start.size();
     ForEachBlock(file, 0, header.OldLength, [&](const char *bytes, std::size_t length) {
-      header.Checksum = Hash(header.Checksum, bytes, length);
+      header.Checksum = JournalHash(header.Checksum, bytes, length);
       WriteAllAt(Journal, bytes, length, std::exchange(at, at + length), JournalPath(named));
     });
     Start = start.size();

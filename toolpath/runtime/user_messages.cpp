@@ -17,6 +17,11 @@ std::string CutOffRunUndoneText(const std::string &path) {
   return "Egy megszakadt futás után visszaállt a régi program: " + path;
 }
 
+std::string CutOffRunUndoneLine(const std::string &path) {
+  return "korvane: " + path +
+         ": a run that was cut off had begun to write over it; its old program is back.\n";
+}
+
 std::string ErrorBoxText(std::string_view error) {
   std::string text(error);
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')

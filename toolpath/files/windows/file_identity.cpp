@@ -18,6 +18,13 @@ FileStatus StatusOf(FileHandle file) {
   return status;
 }
 
+std::uint64_t LengthOf(FileHandle file) {
+  FILE_STANDARD_INFO standard{};
+  Check("GetFileInformationByHandleEx",
+        Calls().GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard));
+  return static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+}
+
 // Opened for no access at all, which no other program's sharing refuses.
 bool StillNamed(FileHandle file, const std::wstring &path) {
   const HANDLE named = Calls().CreateFileW(

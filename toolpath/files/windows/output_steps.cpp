@@ -4,11 +4,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "files/call_check.h"
 #include "files/file_identity.h"
 #include "files/in_out_error.h"
+#include "files/rollback_journal.h"
 #include "files/system_calls.h"
 
 namespace korvane {
@@ -73,16 +73,6 @@ FileHandle Handle(const OutputHandles &held, WriteWay way) {
   return way == WriteWay::Stream ? held.File : held.New->Handle();
 }
 
-// The clusters of the old bytes stay the file's while it is open, so that
-// another program filling the disk meanwhile cannot take the room they need
-// to go back; a file system that keeps no such room writes on without it.
-void KeepRoomForTheOldBytes(const OutputHandles &held) {
-  FILE_ALLOCATION_INFO room{};
-  room.AllocationSize.QuadPart = static_cast<LONGLONG>(held.Saved->Length());
-  if (room.AllocationSize.QuadPart > 0)
-    Calls().SetFileInformationByHandle(held.File, FileAllocationInfo, &room, sizeof room);
-}
-
 // Another program may have put a file at the name during the run, or taken
 // the old one away; a file there is checked as an old file is (shut to
 // other writers, not read-only) before the replacement takes its place.
@@ -107,42 +97,29 @@ FileHandle *ClaimNameNow(OutputHandles &held, const FileTarget &target) {
   return &held.Newcomer;
 }
 
-// Writes everything `from` holds, read from its start, at `to`'s place.
-void CopyWhole(HANDLE from, HANDLE to) {
-  Check("SetFilePointerEx", Calls().SetFilePointerEx(from, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
-  constexpr DWORD Block = 1 << 20;
-  std::vector<char> block(Block);
-  for (;;) {
-    DWORD got = 0;
-    Check("ReadFile", Calls().ReadFile(from, block.data(), Block, &got, nullptr));
-    if (got == 0)
-      return;
-    for (DWORD done = 0; done < got;) {
-      DWORD written = 0;
-      Check("WriteFile", Calls().WriteFile(to, block.data() + done, got - done, &written, nullptr));
-      if (written == 0)
-        throw CallFailure("WriteFile", ERROR_WRITE_FAULT);
-      done += written;
+// The old bytes are in the journal, flushed, before the first one changes;
+// a failure during the copy, or one that keeps the journal from going after
+// it, puts them back from it at once. Where even that fails, the journal
+// stays for the next start, and the error says where it lies.
+void CommitInPlace(const OutputHandles &held, const FileTarget &target) {
+  const HANDLE written = held.New->Handle();
+  RollbackJournal journal(held.File, target.Path, written);
+  try {
+    CopyOver(written, 0, held.File, LengthOf(written));
+    journal.Remove();
+  } catch (const InOutError &error) {
+    try {
+      journal.PutBack(held.File);
+      journal.Remove();
+    } catch (const InOutError &) {
+      throw OldContentNotPutBack(error, journal.Where());
     }
+    throw;
   }
-}
-
-// The old bytes go aside, then the new ones over them from the file's
-// start, and the file is flushed; a failure on the way leaves the old ones
-// to be put back (Discard).
-void CopyIntoPlace(OutputHandles &held) {
-  held.Saved.emplace(held.File);
-  Check("SetFilePointerEx",
-        Calls().SetFilePointerEx(held.File, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
-  Check("SetEndOfFile", Calls().SetEndOfFile(held.File));
-  KeepRoomForTheOldBytes(held);
-  CopyWhole(held.New->Handle(), held.File);
-  Check("FlushFileBuffers", Calls().FlushFileBuffers(held.File));
 }
 
 void CloseAll(OutputHandles &held) noexcept {
   held.New.reset();
-  held.Saved.reset();
   CloseQuietly(held.Newcomer);
 }
 
@@ -238,7 +215,7 @@ void OutputFile::Publish() {
     FileHandle *held = ClaimNameNow(Held, Target);
     Held.New->Commit(Target.Path, held);
   } else {
-    CopyIntoPlace(Held);
+    CommitInPlace(Held, Target);
   }
 }
 
@@ -250,22 +227,9 @@ void OutputFile::CloseCommitted() {
     ThrowLastError("CloseHandle");
 }
 
-// The old bytes that could not go back are kept under a name of their own,
-// and the error says where, or that they are lost.
 void OutputFile::Discard() {
-  Held.New.reset();
-  std::optional<InOutError> failure;
-  if (Target.Way == WriteWay::InPlace && Held.Saved) {
-    try {
-      Held.Saved->RestoreInto(Held.File);
-    } catch (const InOutError &error) {
-      failure = OldContentNotPutBack(error, Held.Saved->Keep(Target.Path));
-    }
-  }
   CloseQuietly(Held.File);
   CloseAll(Held);
-  if (failure)
-    throw *failure;
 }
 
 } // namespace korvane

@@ -43,6 +43,7 @@ const SystemCalls Library{
     ::ReplaceFileW,
     ::MoveFileExW,
     ::DeleteFileW,
+    ::CreateDirectoryW,
     ::FindFirstFileExW,
     ::FindNextFileW,
     ::FindClose,

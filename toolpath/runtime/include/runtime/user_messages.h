@@ -19,6 +19,8 @@ public:
 // What the error box says of a file that a run cut off (killed, its power
 // lost) had begun to write over, once its old program is back.
 std::string CutOffRunUndoneText(const std::string &path);
+// What the command line says of it on standard error, a line.
+std::string CutOffRunUndoneLine(const std::string &path);
 
 // An error's text as the error box shows it: a full stop is appended unless
 // the last character is a full stop or a character of lower code.

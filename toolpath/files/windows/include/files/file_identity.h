@@ -24,6 +24,10 @@ inline bool SameFile(const FileStatus &a, const FileStatus &b) {
 // Looks at an open file; throws InOutError when that fails.
 FileStatus StatusOf(FileHandle file);
 
+// How many bytes an open file holds; throws InOutError when that cannot be
+// told.
+std::uint64_t LengthOf(FileHandle file);
+
 // Whether the path still leads to the open file, not following a link; a
 // name that is gone does not. Any other failure to tell throws InOutError.
 bool StillNamed(FileHandle file, const std::wstring &path);

@@ -5,7 +5,6 @@
 
 #include "files/file_handle.h"
 #include "files/replacement.h"
-#include "files/saved_content.h"
 
 namespace korvane {
 
@@ -19,8 +18,9 @@ namespace korvane {
 // through. A file of more than one hard link is written in place: the run
 // writes into a replacement too, which the system removes as it is closed,
 // and only the commit copies its bytes over the file's, having kept the old
-// ones aside, which go back where the copy fails; a run stopped or killed
-// before the commit leaves the file as it was. A stream is written with WriteFile, which writes
+// ones in a rollback journal, which puts them back where the copy fails, or
+// at the next start where the run was cut off during the copy; a run
+// stopped or killed before the commit leaves the file as it was. A stream is written with WriteFile, which writes
 // bytes as they are: no line ends are changed.
 //
 // For the whole run the old file is held open shut to other writers: other
@@ -30,7 +30,6 @@ struct OutputHandles {
   FileHandle File = nullptr;
   FileHandle Newcomer = nullptr;
   std::optional<Replacement> New;
-  std::optional<SavedContent> Saved;
 };
 
 } // namespace korvane

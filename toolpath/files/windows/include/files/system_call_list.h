@@ -42,6 +42,7 @@
      LPVOID reserved))                                                                             \
   X(MoveFileExW, BOOL, (LPCWSTR from, LPCWSTR to, DWORD flags))                                    \
   X(DeleteFileW, BOOL, (LPCWSTR name))                                                             \
+  X(CreateDirectoryW, BOOL, (LPCWSTR name, LPSECURITY_ATTRIBUTES security))                        \
   X(FindFirstFileExW, HANDLE,                                                                      \
     (LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID found, FINDEX_SEARCH_OPS search,            \
      LPVOID filter, DWORD flags))                                                                  \
