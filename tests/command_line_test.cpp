@@ -17,12 +17,14 @@
 #include "runtime/decimal_separator.h"
 #include "runtime/user_messages.h"
 #include "tests/command_line.h"
+#include "tests/cut_off_run.h"
 #include "tests/directory_listing.h"
 #include "tests/error_text.h"
 #include "tests/headless_environment.h"
 #include "tests/locale_guard.h"
 #include "tests/recording_messages.h"
 #include "tests/scratch_directory.h"
+#include "tests/state_directory.h"
 #include "tests/window_controls.h"
 #include "window/main_window.h"
 #include "window/pass_colors.h"
@@ -106,6 +108,24 @@ protected:
   ScratchDirectory Scratch;
   testing::RecordingMessages Messages;
 };
+
+// Before it reads its options, `korvane generate` puts back the old program
+// of a file that a run cut off during its copy had begun to write over, says
+// so on standard error, and removes the journal.
+TEST_F(CommandLineTest, GenerateFirstPutsBackWhatACutOffRunBeganToOverwrite) {
+  const testing::StateDirectory state;
+  WriteFile("quelm.tap", Previous);
+  testing::LeaveCutOffRun("quelm.tap", "(the new program, longer than the old one)\r\nM30\r\n");
+  ASSERT_NE(ReadFile("quelm.tap"), Previous);
+  const testing::ProgramResult result =
+      RunProgram(Command({"--no-such-option"}), {state.Environment()});
+  const std::string told = "korvane: " + fs::absolute("quelm.tap").string() +
+                           ": a run that was cut off had begun to write over it; its old "
+                           "program is back.\n";
+  EXPECT_EQ(result.Error.substr(0, told.size()), told) << result.Error;
+  EXPECT_EQ(ReadFile("quelm.tap"), Previous);
+  EXPECT_EQ(state.Journals(), DirectoryListing{});
+}
 
 // The file from `korvane generate --seed N` equals the core's run and the
 // window's run with the same texts, planes and seed, under both separators.
