@@ -2,7 +2,6 @@
 #include "files/leftovers.h"
 
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "files/call_check.h"
@@ -70,17 +69,16 @@ Sid TokenSid(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
 
 // The owners of this user's files: the user, and the owner the process
 // gives the files it makes (an administrator's are owned by the
-// Administrators group). None when they cannot be told.
+// Administrators group); an empty one for each that cannot be told. (Filled
+// in place: GCC 14 takes a vector of them grown by moves for a free of a
+// pointer it did not allocate.)
 std::vector<Sid> OwnSids() {
   HANDLE token = nullptr;
   if (!Calls().OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
     return {};
-  std::vector<Sid> sids;
-  for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
-    Sid sid = TokenSid(token, kind);
-    if (!sid.empty())
-      sids.push_back(std::move(sid));
-  }
+  std::vector<Sid> sids(2);
+  sids[0] = TokenSid(token, TokenUser);
+  sids[1] = TokenSid(token, TokenOwner);
   Calls().CloseHandle(token);
   return sids;
 }
@@ -93,7 +91,7 @@ bool OwnedBy(HANDLE file, std::vector<Sid> &owners) {
     return false;
   bool same = false;
   for (Sid &sid : owners)
-    same = same || (owner != nullptr && EqualSid(owner, sid.data()));
+    same = same || (owner != nullptr && !sid.empty() && EqualSid(owner, sid.data()));
   LocalFree(descriptor);
   return same;
 }
