@@ -48,7 +48,10 @@ foreach(module Core Gui Widgets)
   install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)
 endforeach()
 install(FILES ${KORVANE_MINGW_QT}/plugins/platforms/qwindows.dll DESTINATION plugins/platforms)
-install(FILES ${KORVANE_MINGW_QT}/plugins/styles/qwindowsvistastyle.dll DESTINATION plugins/styles)
+# The Windows styles' plugin: qwindowsvistastyle.dll, from Qt 6.7 on
+# qmodernwindowsstyle.dll.
+file(GLOB windows_styles ${KORVANE_MINGW_QT}/plugins/styles/*.dll)
+install(FILES ${windows_styles} DESTINATION plugins/styles)
 install(FILES /usr/share/qt6/translations/qtbase_hu.qm DESTINATION translations)
 install(FILES windows/qt.conf DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
